@@ -1,0 +1,130 @@
+#include "processor/PluginProcessor.h"
+
+juce::AudioProcessor::BusesProperties MorvVeltraneAudioProcessor::makeBuses()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+MorvVeltraneAudioProcessor::MorvVeltraneAudioProcessor()
+    : juce::AudioProcessor (makeBuses()),
+      parameters (*this, nullptr, "VeltraneParamsV2", createParameterLayout())
+{
+    parameters.state.setProperty ("filterOffSentinelsVersion", 1, nullptr);
+    cacheParameterPointers();
+}
+
+MorvVeltraneAudioProcessor::~MorvVeltraneAudioProcessor()
+{
+    cancelPendingUpdate();
+    changeBroadcastPending.store (false);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout MorvVeltraneAudioProcessor::createParameterLayout()
+{
+    return createVeltraneParameterLayout();
+}
+
+void MorvVeltraneAudioProcessor::cacheParameterPointers()
+{
+    for (size_t i = 0; i < allParameterIds.size(); ++i)
+        rawParameterValues[i] = parameters.getRawParameterValue (allParameterIds[i]);
+}
+
+bool MorvVeltraneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    const auto numOut = out.size();
+    if (numOut < 1 || numOut > 2)
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+//==============================================================================
+void MorvVeltraneAudioProcessor::prepareToPlay (double, int)
+{
+    // The DSP engine is not in place yet: audio passes through unchanged.
+}
+
+void MorvVeltraneAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+    // The DSP engine is not in place yet: audio passes through unchanged.
+}
+
+juce::AudioProcessorEditor* MorvVeltraneAudioProcessor::createEditor()
+{
+    // The product's own editor is not built yet; JUCE's generic editor shows the parameters.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void MorvVeltraneAudioProcessor::getStateInformation (juce::MemoryBlock&)
+{
+    // The host state chunk is not built yet: nothing is saved.
+}
+
+void MorvVeltraneAudioProcessor::setStateInformation (const void*, int)
+{
+    // The host state chunk is not built yet: nothing is restored.
+}
+
+void MorvVeltraneAudioProcessor::parameterChanged (const juce::String&, float)
+{
+}
+
+//==============================================================================
+void MorvVeltraneAudioProcessor::setV3Enabled (bool on)
+{
+    if (v3Enabled.exchange (on) != on)
+        bumpFeatureRevision();
+}
+
+void MorvVeltraneAudioProcessor::setV3Amount (float x) noexcept
+{
+    v3Amount.store (x < 0.0f ? 0.0f : (x > 5.0f ? 5.0f : x));
+}
+
+void MorvVeltraneAudioProcessor::addChangeListener (juce::ChangeListener* listener)
+{
+    if (listener != nullptr)
+        registeredChangeListeners.addIfNotAlreadyThere (listener);
+    juce::ChangeBroadcaster::addChangeListener (listener);
+}
+
+void MorvVeltraneAudioProcessor::removeChangeListener (juce::ChangeListener* listener)
+{
+    registeredChangeListeners.removeAllInstancesOf (listener);
+    juce::ChangeBroadcaster::removeChangeListener (listener);
+}
+
+void MorvVeltraneAudioProcessor::requestChangeBroadcast()
+{
+    bool expected = false;
+    if (changeBroadcastPending.compare_exchange_strong (expected, true))
+        triggerAsyncUpdate();
+}
+
+void MorvVeltraneAudioProcessor::bumpPresetRevision()
+{
+    presetRevision.fetch_add (1);
+    requestChangeBroadcast();
+}
+
+void MorvVeltraneAudioProcessor::bumpFeatureRevision()
+{
+    featureRevision.fetch_add (1);
+    requestChangeBroadcast();
+}
+
+void MorvVeltraneAudioProcessor::handleAsyncUpdate()
+{
+    const auto wasPending = changeBroadcastPending.exchange (false);
+    if (wasPending && getNumChangeListeners() > 0)
+        sendChangeMessage();
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new MorvVeltraneAudioProcessor();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace veltrane::test
+{
+// Creates an empty temporary folder, points HOME at it and clears XDG_CONFIG_HOME.
+// Returns the folder's path, or an empty string on failure.
+juce::String makeFreshHome();
+
+// The folder HOME points at in this process.
+juce::File currentHome();
+
+// Runs the message loop for up to `timeoutMs`, returning as soon as `done` is true.
+bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 2000);
+
+// Sets a parameter to a real (not normalised) value, as the host would.
+void setParameterValue (juce::AudioProcessor& processor, const juce::String& id, float realValue);
+} // namespace veltrane::test
