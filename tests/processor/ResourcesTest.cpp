@@ -274,6 +274,17 @@ TEST (EmbeddedResources, LookupFindsResourceNamesOnly)
     EXPECT_EQ (size, 0);
 }
 
+TEST (EmbeddedResources, LookupGoesByHashAlone)
+{
+    // Raising the next-to-last byte by one and lowering the last by 31 keeps h = 31 h + b, so
+    // this name hashes like "Default_morv"; the lookup compares hashes only and finds it.
+    const char* collision = "Default_mosW";
+    ASSERT_EQ (nameHash (collision), nameHash ("Default_morv"));
+    int size = -1;
+    EXPECT_EQ (BinaryData::getNamedResource (collision, size), BinaryData::Default_morv);
+    EXPECT_EQ (size, BinaryData::Default_morvSize);
+}
+
 TEST (EmbeddedResources, EveryResourceIsNamedByTheRuleAndFoundByItsName)
 {
     const auto all = allResources();
