@@ -22,10 +22,22 @@ const juce::String& getJostFamilyName()
 
 namespace
 {
+// JUCE's debug leak checks are function-local statics that run at exit, in reverse order of
+// their creation. The typefaces below live until then and collect glyph outlines as text is
+// drawn, so the counters for those outlines must exist before a typeface static does; they are
+// then checked after the typeface, and its glyphs, are gone.
+void createGlyphLeakCounters()
+{
+    juce::CustomTypeface scratch;
+    scratch.addGlyph ('a', juce::Path(), 1.0f);
+}
+
 juce::Typeface::Ptr loadTypeface (const char* data, int size)
 {
     if (data == nullptr || size <= 0)
         return {};
+
+    createGlyphLeakCounters();
 
     return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
 }

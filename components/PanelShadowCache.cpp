@@ -13,9 +13,20 @@ bool ShadowCacheKey::operator< (const ShadowCacheKey& other) const noexcept
 
 namespace
 {
-std::map<ShadowCacheKey, juce::Image>& shadowCache()
+using ShadowCache = std::map<ShadowCacheKey, juce::Image>;
+
+ShadowCache& shadowCache()
 {
-    static std::map<ShadowCacheKey, juce::Image> cache;
+    // JUCE's debug leak checks are function-local statics that run at exit, in reverse order of
+    // their creation. Creating one image first makes the image counters older than the cache, so
+    // they are checked only after the cache has released its images.
+    static ShadowCache cache = []
+    {
+        const juce::Image first (juce::Image::ARGB, 1, 1, true, juce::NativeImageType());
+        juce::ignoreUnused (first);
+        return ShadowCache {};
+    }();
+
     return cache;
 }
 } // namespace
