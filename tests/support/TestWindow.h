@@ -140,6 +140,8 @@ private:
         // JUCE takes the keyboard modifiers of a mouse event from the global state, which the
         // native event loop keeps up to date.
         juce::ModifierKeys::currentModifiers = mods;
+        // The real pointer goes there too: JUCE polls it to notice when the mouse leaves.
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (localPointToGlobal (position));
         peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                  eventTime);
