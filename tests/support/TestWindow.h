@@ -13,41 +13,59 @@ namespace detail
 // JUCE 7 looks up the window manager's atoms ("WM_PROTOCOLS", "WM_STATE", ...) without creating
 // them, and then reads and sets window properties by those names. A bare X server (Xvfb with no
 // window manager, as under ctest) has no such atoms yet, the requests fail with BadAtom and Xlib
-// ends the process. Creating the atoms from a
-// connection of our own, before JUCE opens its display, avoids that. The connection stays open
-// for the life of the process: an X server without -noreset forgets its atoms when its last
-// client leaves. libX11 is opened at run time, as JUCE itself does, so the tests need not link it.
-inline bool createWindowManagerAtoms()
+// ends the process. Creating the atoms from a connection of our own, before JUCE opens its
+// display, avoids that. The connection stays open for the life of the process: an X server
+// without -noreset forgets its atoms when its last client leaves. libX11 is opened at run time,
+// as JUCE itself does, so the tests need not link it.
+class WindowManagerAtoms
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        return false;
+public:
+    WindowManagerAtoms()
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            return;
 
-    auto* lib = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    if (lib == nullptr)
-        return false;
+        lib = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (lib == nullptr)
+            return;
 
-    using OpenDisplay = void* (*) (const char*);
-    using InternAtom = unsigned long (*) (void*, const char*, int);
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
 
-    auto openDisplay = reinterpret_cast<OpenDisplay> (::dlsym (lib, "XOpenDisplay"));
-    auto internAtom = reinterpret_cast<InternAtom> (::dlsym (lib, "XInternAtom"));
+        auto openDisplay = reinterpret_cast<OpenDisplay> (::dlsym (lib, "XOpenDisplay"));
+        auto internAtom = reinterpret_cast<InternAtom> (::dlsym (lib, "XInternAtom"));
+        closeDisplay = reinterpret_cast<CloseDisplay> (::dlsym (lib, "XCloseDisplay"));
 
-    if (openDisplay == nullptr || internAtom == nullptr)
-        return false;
+        if (openDisplay == nullptr || internAtom == nullptr || closeDisplay == nullptr)
+            return;
 
-    auto* display = openDisplay (nullptr);
-    if (display == nullptr)
-        return false;
+        display = openDisplay (nullptr);
+        if (display == nullptr)
+            return;
 
-    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-        internAtom (display, name, 0);
+        for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+            internAtom (display, name, 0);
+    }
 
-    return true;
-}
+    // Runs after main, once JUCE has closed its own connection.
+    ~WindowManagerAtoms()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+        if (lib != nullptr)
+            ::dlclose (lib);
+    }
 
-// Runs before main, so before JUCE reads the atoms.
-inline const bool windowManagerAtomsCreated = createWindowManagerAtoms();
+private:
+    using CloseDisplay = int (*) (void*);
+    void* lib = nullptr;
+    void* display = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+};
+
+// Constructed before main, so before JUCE reads the atoms.
+inline WindowManagerAtoms windowManagerAtoms;
 } // namespace detail
 
 // A real top-level window (on the virtual display under ctest) that hosts the components under
