@@ -16,6 +16,8 @@ const juce::String presetExtension (".morv");
 const juce::String defaultPresetFileName ("Default.morv");
 const juce::Identifier isStateAProperty ("isStateA");
 const juce::Identifier valueProperty ("value");
+const juce::Identifier idProperty ("id");
+const juce::Identifier paramType ("PARAM");
 
 constexpr size_t saveBufferBytes = 32768;
 constexpr size_t installBufferBytes = 8192;
@@ -137,6 +139,27 @@ bool allValuesFinite (const juce::ValueTree& tree)
             && ! std::isfinite (child.getProperty (valueProperty).toString().getDoubleValue()))
             return false;
     return true;
+}
+
+// JUCE 7 resets a parameter to its default when the new tree has no child for it; a preset
+// file that lists only some parameters must leave the others as they are. So every missing
+// parameter gets a child holding its current value.
+void keepAbsentParameters (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts)
+{
+    for (auto* parameter : apvts.processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || tree.getChildWithProperty (idProperty, ranged->paramID).isValid())
+            continue;
+
+        if (const auto* current = apvts.getRawParameterValue (ranged->paramID))
+        {
+            juce::ValueTree child (paramType);
+            child.setProperty (idProperty, ranged->paramID, nullptr);
+            child.setProperty (valueProperty, current->load(), nullptr);
+            tree.appendChild (child, nullptr);
+        }
+    }
 }
 
 juce::File presetsFolderFor (const juce::String& productFolderName)
@@ -330,10 +353,11 @@ void PresetManager::loadPresetFile (const juce::File& file)
         return;
 
     // Parsed from text, never from the file: JUCE would otherwise open any external DTD the
-    // document names, relative to the file, wherever that points.
-    const auto text = readSmallTextFile (file, maxPresetFileBytes);
-    const auto xml = juce::XmlDocument::parse (text);
-    if (xml == nullptr)
+    // document names, relative to the file, wherever that points. Any parse error, even one
+    // JUCE would carry on after (an unknown entity), makes the file unusable.
+    juce::XmlDocument document (readSmallTextFile (file, maxPresetFileBytes));
+    const auto xml = document.getDocumentElement();
+    if (xml == nullptr || document.getLastParseError().isNotEmpty())
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -346,6 +370,7 @@ void PresetManager::loadPresetFile (const juce::File& file)
         return;
 
     tree.removeProperty (isStateAProperty, nullptr);
+    keepAbsentParameters (tree, *parameters);
     parameters->replaceState (tree);
 }
 
