@@ -1,5 +1,6 @@
 #include "components/EphemeralOverlay.h"
 #include "components/ImageFadeOverlay.h"
+#include "components/InfoPanel.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -212,4 +213,13 @@ TEST (ImageFadeOverlay, DrawsNothingWhenNearlyTransparentOrWithoutImage)
     EXPECT_EQ (render (o).getPixelAt (5, 5).getAlpha(), 0);
     o.setOpacity (0.5f);
     EXPECT_NEAR (render (o).getPixelAt (5, 5).getAlpha(), 128, 1);
+}
+
+TEST (InfoPanel, PaintsTheStandardPanelWithRoundedCorners)
+{
+    InfoPanel panel;
+    panel.setBounds (0, 0, 120, 80);
+    const auto img = render (panel);
+    EXPECT_EQ (img.getPixelAt (0, 0).getAlpha(), 0) << "corner outside the 12 px radius stays clear";
+    EXPECT_GT (img.getPixelAt (60, 40).getAlpha(), 0) << "the body is filled";
 }
