@@ -2,6 +2,8 @@
 
 #include "components/PanelShadowCache.h"
 
+static_assert (sizeof (PanelStyle) == 15 * 4, "PanelStyle is fifteen 4-byte fields");
+
 PanelStyle makeDefaultPanelStyle()
 {
     PanelStyle style;

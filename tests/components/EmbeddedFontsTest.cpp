@@ -119,7 +119,9 @@ TEST (EmbeddedFonts, FourDistinctTypefacesEachSharedAcrossCalls)
     // The faces are the embedded ones, told apart by FreeType's names.
     EXPECT_EQ (faces[0]->getName(), "Montserrat");
     EXPECT_EQ (faces[1]->getStyle(), "Bold");
+    EXPECT_EQ (faces[2]->getStyle(), "Light");
     EXPECT_EQ (faces[3]->getName(), "Jost");
+    EXPECT_EQ (faces[3]->getStyle(), "Black");
 }
 
 TEST (EmbeddedFonts, MakersCarryHeightAndStyle)
@@ -182,20 +184,20 @@ TEST (DefaultLookAndFeel, EveryUntypedFontResolvesThroughTheMappingWhileHeld)
     auto* medium = getMontserratMediumTypeface().get();
 
     // Resolve JUCE's default face once first, so a stale cache entry would show.
-    const auto systemFace = juce::Font (14.0f).getTypefacePtr();
-    ASSERT_NE (systemFace.get(), medium);
+    ASSERT_NE (juce::Font().getTypefacePtr().get(), medium);
+    ASSERT_NE (juce::Font (14.0f).getTypefacePtr().get(), medium);
 
     {
         ScopedMorvDefaultLookAndFeel holder;
+
+        EXPECT_EQ (juce::Font().getTypefacePtr().get(), medium);
+        EXPECT_EQ (juce::Font (14.0f).getTypefacePtr().get(), medium);
 
         for (const auto& c : mappingCases)
         {
             SCOPED_TRACE (describe (c));
             EXPECT_EQ (juce::Font (c.family, 14.0f, c.styleFlags).getTypefacePtr().get(), faceFor (c.expected));
         }
-
-        EXPECT_EQ (juce::Font().getTypefacePtr().get(), medium);
-        EXPECT_EQ (juce::Font (14.0f).getTypefacePtr().get(), medium);
 
         // JUCE's own widgets: the pop-up menu font of a plain V4 look, a text editor and a label.
         juce::LookAndFeel_V4 plainLook;
@@ -215,6 +217,7 @@ TEST (DefaultLookAndFeel, EveryUntypedFontResolvesThroughTheMappingWhileHeld)
     }
 
     // Released: JUCE's own resolution is back, with nothing of the mapping left in its cache.
+    EXPECT_NE (juce::Font().getTypefacePtr().get(), medium);
     EXPECT_NE (juce::Font (14.0f).getTypefacePtr().get(), medium);
     EXPECT_NE (juce::Font ("Montserrat Light", 14.0f, juce::Font::plain).getTypefacePtr().get(),
                getMontserratLightTypeface().get());
