@@ -3,6 +3,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -66,14 +70,49 @@ private:
 
 // Constructed before main, so before JUCE reads the atoms.
 inline WindowManagerAtoms windowManagerAtoms;
+
+// The X server has one pointer, and ctest runs test processes side by side on one server. A test
+// window moves that pointer, and JUCE reads it back (a button only clicks when the pointer is
+// still over it), so only one process at a time may have a test window on a given display.
+class DisplayLock
+{
+public:
+    DisplayLock()
+    {
+        const char* tmp = std::getenv ("TMPDIR");
+        const char* display = std::getenv ("DISPLAY");
+        const auto name = juce::String (display != nullptr ? display : "none").retainCharacters ("0123456789");
+        const auto path = juce::String (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/veltrane-test-window-" + name + ".lock";
+
+        fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            ::flock (fd, LOCK_EX);
+    }
+
+    ~DisplayLock()
+    {
+        if (fd >= 0)
+        {
+            ::flock (fd, LOCK_UN);
+            ::close (fd);
+        }
+    }
+
+    JUCE_DECLARE_NON_COPYABLE (DisplayLock)
+
+private:
+    int fd = -1;
+};
 } // namespace detail
 
 // A real top-level window (on the virtual display under ctest) that hosts the components under
 // test. Mouse events go in through the window's peer, so they take JUCE's whole route: hit
 // testing, enter and exit, multiple-click counting and modal blocking. Keys that reach the window
-// itself are recorded.
+// itself are recorded. One process at a time has a test window on a display (see DisplayLock).
 class TestWindow : public juce::Component
 {
+    detail::DisplayLock displayLock; // first member: held from before the window exists until after it is gone
+
 public:
     explicit TestWindow (int width = 400, int height = 300)
     {
