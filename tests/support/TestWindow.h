@@ -52,13 +52,13 @@ public:
             internAtom (display, name, 0);
     }
 
-    // Runs after main, once JUCE has closed its own connection.
+    // Runs after main, once JUCE has closed its own connection. libX11 stays loaded: unloading
+    // it would turn the caches it keeps for the process (keyboard, locale) into unreachable
+    // memory that LeakSanitizer reports.
     ~WindowManagerAtoms()
     {
         if (display != nullptr)
             closeDisplay (display);
-        if (lib != nullptr)
-            ::dlclose (lib);
     }
 
 private:
