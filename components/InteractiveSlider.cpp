@@ -359,7 +359,7 @@ void InteractiveSlider::mouseDoubleClick (const juce::MouseEvent&)
 
     label->onEditorHide = [safeSlider, safeLabel]
     {
-        if (safeSlider != nullptr && safeLabel != nullptr)
+        if (safeSlider != nullptr && safeLabel != nullptr && safeSlider->inlineLabel == safeLabel.getComponent())
             safeSlider->inlineEditorHidden (*safeLabel);
     };
 }
@@ -386,10 +386,15 @@ void InteractiveSlider::commitInlineEdit (const juce::String& typedText)
 
 void InteractiveSlider::inlineEditorHidden (InlineEditLabel& label)
 {
+    // The knob takes the label off screen and into its own keeping first, so that a value
+    // listener below that calls dismissInlineEditor finds no label to delete, and one that
+    // deletes the knob takes the label with it instead of leaking it.
+    inlineLabel = nullptr;
+    retireLabel (label);
+
     // Escape and a lost focus end here without a commit: put back the value from before the
     // double click, whatever it was changed to meanwhile.
     juce::Component::SafePointer<InteractiveSlider> safeThis (this);
-    juce::Component::SafePointer<InlineEditLabel> safeLabel (&label);
 
     if (! editCommitted)
         setValue (valueBeforeEdit, juce::sendNotificationSync);
@@ -398,11 +403,6 @@ void InteractiveSlider::inlineEditorHidden (InlineEditLabel& label)
         return;
 
     stopTimer();
-    inlineLabel = nullptr;
-
-    if (safeLabel != nullptr)
-        retireLabel (*safeLabel);
-
     inlineEditActive = false;
     showReadout();
     startTimer (readoutWaitMs);

@@ -211,3 +211,22 @@ TEST_F (KnobInlineEdit, ReadoutStaysAfterReleaseThenFades)
     EXPECT_TRUE (pumpMessagesUntil ([this] { return slider->getReadoutAlpha() < 1.0f; }, 2000));
     EXPECT_TRUE (pumpMessagesUntil ([this] { return slider->getReadoutAlpha() == 0.0f; }, 2000));
 }
+
+// A listener that closes the field itself while the value is put back (an editor reacting to the
+// change) finds nothing left to close; the value is still restored.
+TEST_F (KnobInlineEdit, ListenerThatDismissesTheFieldDuringTheRestoreIsSafe)
+{
+    auto* editor = openEditor();
+    ASSERT_NE (editor, nullptr);
+    slider->setValue (-3.0, juce::dontSendNotification);
+    slider->onValueChange = [this]
+    {
+        ++valueChanges;
+        slider->dismissInlineEditor();
+    };
+
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (waitUntilClosed());
+    EXPECT_EQ (slider->getValue(), 7.5);
+    EXPECT_EQ (valueChanges, 1);
+}
