@@ -385,14 +385,19 @@ TEST_F (BarButtonInWindow, RightClickRunsItsActionAndNeverClicksOrToggles)
         bool toggles;
         bool onMouseDown;
         bool repeats;
+        bool focusable;
     };
 
+    // A button that takes no focus on the press is the one a right drag could otherwise arm for
+    // auto-repeat.
     const Setting settings[] = {
-        { "plain", false, false, false },
-        { "toggles", true, false, false },
-        { "triggered on mouse down", false, true, false },
-        { "toggles on mouse down", true, true, false },
-        { "auto-repeat", false, false, true },
+        { "plain", false, false, false, true },
+        { "toggles", true, false, false, true },
+        { "triggered on mouse down", false, true, false, true },
+        { "toggles on mouse down", true, true, false, true },
+        { "auto-repeat", false, false, true, true },
+        { "auto-repeat, no focus", false, false, true, false },
+        { "toggles, no focus", true, false, false, false },
     };
 
     const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
@@ -405,6 +410,7 @@ TEST_F (BarButtonInWindow, RightClickRunsItsActionAndNeverClicksOrToggles)
         button->setTriggeredOnMouseDown (s.onMouseDown);
         if (s.repeats)
             button->setRepeatSpeed (20, 20);
+        button->setWantsKeyboardFocus (s.focusable);
 
         // A right press, a short right drag over the button, the release.
         window->move (centre());
