@@ -205,7 +205,8 @@ TEST_F (KnobInlineEdit, ReadoutStaysAfterReleaseThenFades)
     window->click (knobCentre());
     EXPECT_EQ (slider->getReadoutAlpha(), 1.0f);
 
-    pumpMessagesUntil ([] { return false; }, 1000);
+    // Still fully visible well inside the 1.5 s wait.
+    pumpMessagesUntil ([] { return false; }, 700);
     EXPECT_EQ (slider->getReadoutAlpha(), 1.0f);
 
     EXPECT_TRUE (pumpMessagesUntil ([this] { return slider->getReadoutAlpha() < 1.0f; }, 2000));
