@@ -81,7 +81,8 @@ void MorvVeltraneAudioProcessor::setV3Enabled (bool on)
 
 void MorvVeltraneAudioProcessor::setV3Amount (float x) noexcept
 {
-    v3Amount.store (x < 0.0f ? 0.0f : (x > 5.0f ? 5.0f : x));
+    // The audio thread uses the amount as is, so a NaN must not get through: it counts as 0.
+    v3Amount.store (! (x >= 0.0f) ? 0.0f : (x > 5.0f ? 5.0f : x));
 }
 
 void MorvVeltraneAudioProcessor::addChangeListener (juce::ChangeListener* listener)
@@ -95,6 +96,12 @@ void MorvVeltraneAudioProcessor::removeChangeListener (juce::ChangeListener* lis
 {
     registeredChangeListeners.removeAllInstancesOf (listener);
     juce::ChangeBroadcaster::removeChangeListener (listener);
+}
+
+void MorvVeltraneAudioProcessor::removeAllChangeListeners()
+{
+    registeredChangeListeners.clear();
+    juce::ChangeBroadcaster::removeAllChangeListeners();
 }
 
 void MorvVeltraneAudioProcessor::requestChangeBroadcast()
