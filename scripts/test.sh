@@ -16,7 +16,7 @@ scripts/install-deps.sh --test
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
-jobs=$(nproc)
+jobs=${VELTRANE_JOBS:-$(nproc)}
 xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
 failed=()
 

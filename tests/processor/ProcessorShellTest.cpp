@@ -51,6 +51,9 @@ TEST (ProcessorShell, PresentsItsIdentityToTheHost)
     EXPECT_STREQ (JUCE_STRINGIFY (JucePlugin_AAXIdentifier), "com.morvDSP.Veltrane");
     EXPECT_STREQ (JucePlugin_LV2URI, "https://morvdsp.example/plugins/veltrane");
     EXPECT_STREQ (JucePlugin_Vst3Category, "Fx|Distortion");
+    EXPECT_EQ (JucePlugin_AAXCategory, 0x42); // Dynamics and Harmonic
+    EXPECT_EQ (JucePlugin_IsSynth, 0);
+    EXPECT_EQ (JucePlugin_WantsMidiInput, 0);
 
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
