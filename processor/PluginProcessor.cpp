@@ -7,6 +7,12 @@ juce::AudioProcessor::BusesProperties MorvVeltraneAudioProcessor::makeBuses()
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
+// Construction order: bases, the parameter tree, the reset members (declaration order), the
+// tree's filter-OFF marker, the preset store, the meter levels, the raw-value cache, the
+// tracked-parameter list, both slots with their baselines, the parameter listeners, and last
+// the coefficient builder thread, so that the thread never sees a half-built processor.
+// Destruction runs the other way: the pending broadcast is cancelled first, the listeners
+// removed and the builder thread stopped before any member goes away.
 MorvVeltraneAudioProcessor::MorvVeltraneAudioProcessor()
     : juce::AudioProcessor (makeBuses()),
       parameters (*this, nullptr, "VeltraneParamsV2", createParameterLayout())
