@@ -102,8 +102,9 @@ TEST (ProcessorShell, InstanceSettingsStartAtTheirDefaults)
 TEST (ProcessorShell, SetV3EnabledBumpsTheFeatureRevisionOnlyOnAChange)
 {
     MorvVeltraneAudioProcessor p;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    ASSERT_FALSE (p.changeBroadcastPending.load());
+    const auto idle = [&p] { return ! p.changeBroadcastPending.load(); };
+    ASSERT_TRUE (veltrane::test::pumpMessagesUntil (idle));
+    const auto revision0 = p.featureRevision.load();
 
     struct Step { bool on; int revisionAfter; bool requestsBroadcast; };
     const Step steps[] = {
@@ -117,10 +118,9 @@ TEST (ProcessorShell, SetV3EnabledBumpsTheFeatureRevisionOnlyOnAChange)
     {
         p.setV3Enabled (s.on);
         EXPECT_EQ (p.v3Enabled.load(), s.on);
-        EXPECT_EQ (p.featureRevision.load(), s.revisionAfter);
+        EXPECT_EQ (p.featureRevision.load(), revision0 + s.revisionAfter);
         EXPECT_EQ (p.changeBroadcastPending.load(), s.requestsBroadcast);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        EXPECT_FALSE (p.changeBroadcastPending.load());
+        EXPECT_TRUE (veltrane::test::pumpMessagesUntil (idle));
     }
 }
 
