@@ -13,12 +13,14 @@ MorvVeltraneAudioProcessor::MorvVeltraneAudioProcessor()
 {
     parameters.state.setProperty ("filterOffSentinelsVersion", 1, nullptr);
     cacheParameterPointers();
+    initialiseSlotsAndTracking();
 }
 
 MorvVeltraneAudioProcessor::~MorvVeltraneAudioProcessor()
 {
     cancelPendingUpdate();
     changeBroadcastPending.store (false);
+    releaseSlotsAndTracking();
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout MorvVeltraneAudioProcessor::createParameterLayout()
@@ -44,6 +46,8 @@ bool MorvVeltraneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layo
 //==============================================================================
 void MorvVeltraneAudioProcessor::prepareToPlay (double, int)
 {
+    seedInactiveSlot();
+
     // The DSP engine is not in place yet: audio passes through unchanged.
 }
 
@@ -68,9 +72,7 @@ void MorvVeltraneAudioProcessor::setStateInformation (const void*, int)
     // The host state chunk is not built yet: nothing is restored.
 }
 
-void MorvVeltraneAudioProcessor::parameterChanged (const juce::String&, float)
-{
-}
+// parameterChanged (the dirty-tracking listener) is in DirtyTracking.cpp.
 
 //==============================================================================
 void MorvVeltraneAudioProcessor::setV3Enabled (bool on)

@@ -3,9 +3,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/Parameters.h"
+#include "processor/StateSlot.h"
 
 #include <array>
 #include <atomic>
+#include <unordered_map>
+#include <vector>
 
 class MorvVeltraneAudioProcessor : public juce::AudioProcessor,
                                    public juce::ChangeBroadcaster,
@@ -76,6 +79,59 @@ public:
     std::atomic<bool> uiShortcutsEnabled { true };
 
     std::array<std::atomic<float>*, kNumParams> rawParameterValues {};
+
+    //==============================================================================
+    // A/B slots, dirty tracking, host state chunk and slot exchange
+    // (ProcessorSlots.cpp, DirtyTracking.cpp, ProcessorStateChunk.cpp, StateMigration.cpp,
+    // SlotExchange.cpp)
+    void switchToStateA();
+    void switchToStateB();
+    void captureLiveState (juce::MemoryBlock& dest);
+    bool applySlotBlob (const juce::MemoryBlock& blob);
+    void normaliseStateBlob (juce::MemoryBlock& blob);
+    void seedInactiveSlot();
+    juce::String getDefaultPresetId() const;
+
+    void captureBaseline (int slot);
+    void ensureBaseline (int slot);
+    void recomputeDirtyMask (int slot);
+    void setActivePresetId (const juce::String& id);
+    void suppressDirtyTracking (int ms);
+    bool isDirtyTrackingSuppressed() const noexcept;
+    void endDirtyTrackingSuppression() noexcept;
+    static float quantiseNormalisedValue (const juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float x);
+    static juce::String formatTrackedValue (const juce::String& id, double v);
+    static bool valuesMatchAsText (const juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float a, float b);
+
+    static void migrateStateTree (juce::ValueTree& tree);
+    static void migrateFilterOffSentinels (juce::ValueTree node);
+
+    void getSlotBaseline (int slot, std::vector<float>& out) const;
+    juce::String getSlotPresetId (int slot) const;
+    bool isSlotDirty (int slot) const noexcept;
+    bool isSlotBaselineValid (int slot) const noexcept;
+
+    StateSlot slots[2];                       // slot A at 0, slot B at 1
+    std::atomic<bool> isStateA { true };      // slot A is live
+    juce::SpinLock stateLock;                 // guards the two stateBlob fields only
+    std::atomic<bool> inactiveSlotSeeded { false };
+    juce::StringArray trackedParameterIds;
+    std::unordered_map<juce::String, int> trackedParameterIndex;
+    std::atomic<juce::uint32> stateSuppressUntilMs { 0 };
+
+private:
+    void initialiseSlotsAndTracking();
+    void releaseSlotsAndTracking();
+    void switchToSlot (int entering);
+    bool applyParsedStateTree (juce::ValueTree incoming);
+    bool captureLiveStateInto (juce::MemoryBlock& dest);
+    juce::RangedAudioParameter* getTrackedParameter (int index) const noexcept;
+    static int clampSlotIndex (int slot) noexcept { return slot < 0 ? 0 : (slot > 1 ? 1 : slot); }
+    int liveSlotIndex() const noexcept { return isStateA.load() ? 0 : 1; }
+
+    std::array<juce::RangedAudioParameter*, kNumTrackedParams> trackedParameters {};
+    // End of A/B slots block
+    //==============================================================================
 
 private:
     juce::Array<juce::ChangeListener*> registeredChangeListeners; // message thread only

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+
+// Number of parameters whose changes mark an A/B slot dirty: every parameter except "bypassOn".
+inline constexpr int kNumTrackedParams = 19;
+
+// One A/B slot: the serialised parameters, the preset they came from, that preset's values
+// (the baseline) and which parameters now differ from it.
+//
+// The parameter listener may run on the host's audio or automation thread while the message
+// thread or the host's state thread works on the same slot, so every field the listener reads
+// or writes (baseline, baselineValid, dirtyMask) is atomic. The blob is guarded by the
+// processor's stateLock; the preset id is only used by the message and host state threads.
+struct StateSlot
+{
+    juce::MemoryBlock stateBlob;
+    juce::String presetId { "Factory/Default" };
+    std::array<std::atomic<float>, kNumTrackedParams> baseline {};
+    std::atomic<int> dirtyMask { 0 };
+    std::atomic<bool> baselineValid { false };
+
+    void resetTracking() noexcept
+    {
+        dirtyMask.store (0);
+        baselineValid.store (false);
+        for (auto& v : baseline)
+            v.store (0.0f);
+    }
+};
