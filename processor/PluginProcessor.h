@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/Parameters.h"
+#include "processor/PresetManager.h"
 #include "processor/StateSlot.h"
 
 #include <array>
@@ -79,6 +80,9 @@ public:
     std::atomic<bool> uiShortcutsEnabled { true };
 
     std::array<std::atomic<float>*, kNumParams> rawParameterValues {};
+
+    // Preset store on disk; the editor takes a plain pointer to it.
+    std::unique_ptr<PresetManager> presetManager;
 
     //==============================================================================
     // A/B slots, dirty tracking, host state chunk and slot exchange

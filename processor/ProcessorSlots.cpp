@@ -176,8 +176,23 @@ void MorvVeltraneAudioProcessor::seedInactiveSlot()
 //==============================================================================
 juce::String MorvVeltraneAudioProcessor::getDefaultPresetId() const
 {
-    // The preset store is not part of the processor yet.
-    return "Factory/Default";
+    const juce::String factoryDefault ("Factory/Default");
+    if (presetManager == nullptr)
+        return factoryDefault;
+
+    auto existsAsPreset = [this] (const juce::String& id)
+    {
+        const auto file = presetManager->resolvePresetFile (id);
+        return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+    };
+
+    if (existsAsPreset (factoryDefault))
+        return factoryDefault;
+    if (existsAsPreset ("Default"))
+        return "Default";
+
+    const auto ids = presetManager->getPresetIds();
+    return ids.isEmpty() ? factoryDefault : ids[0];
 }
 
 //==============================================================================
