@@ -56,15 +56,11 @@ void MorvVeltraneAudioProcessor::ensureBaseline (int slot)
     captureBaseline (slot);
 }
 
-void MorvVeltraneAudioProcessor::recomputeDirtyMask (int slot)
+// The mask of tracked parameters whose current value shows a different text than the slot's
+// baseline value.
+int MorvVeltraneAudioProcessor::computeDirtyMask (int slot) const
 {
-    if (! juce::isPositiveAndBelow (slot, 2))
-        return;
-
-    auto& s = slots[slot];
-    if (! s.baselineValid.load())
-        return;
-
+    const auto& s = slots[slot];
     int mask = 0;
     for (int i = 0; i < kNumTrackedParams; ++i)
     {
@@ -78,8 +74,19 @@ void MorvVeltraneAudioProcessor::recomputeDirtyMask (int slot)
         if (! TrackedValues::match (kind, p, current, base))
             mask |= 1 << i;
     }
+    return mask;
+}
 
-    s.dirtyMask.store (mask);
+void MorvVeltraneAudioProcessor::recomputeDirtyMask (int slot)
+{
+    if (! juce::isPositiveAndBelow (slot, 2))
+        return;
+
+    auto& s = slots[slot];
+    if (! s.baselineValid.load())
+        return;
+
+    s.dirtyMask.store (computeDirtyMask (slot));
     bumpPresetRevision();
 }
 

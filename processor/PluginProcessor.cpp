@@ -63,17 +63,8 @@ juce::AudioProcessorEditor* MorvVeltraneAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void MorvVeltraneAudioProcessor::getStateInformation (juce::MemoryBlock&)
-{
-    // The host state chunk is not built yet: nothing is saved.
-}
-
-void MorvVeltraneAudioProcessor::setStateInformation (const void*, int)
-{
-    // The host state chunk is not built yet: nothing is restored.
-}
-
-// parameterChanged (the dirty-tracking listener) is in DirtyTracking.cpp.
+// getStateInformation and setStateInformation (the host state chunk) are in
+// ProcessorStateChunk.cpp; parameterChanged (the dirty-tracking listener) is in DirtyTracking.cpp.
 
 //==============================================================================
 void MorvVeltraneAudioProcessor::setV3Enabled (bool on)

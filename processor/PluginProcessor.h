@@ -107,9 +107,17 @@ public:
     static juce::String formatTrackedValue (const juce::String& id, double v);
     static bool valuesMatchAsText (const juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float a, float b);
 
+    static juce::String formatBaselineText (const std::array<float, kNumTrackedParams>& values);
+    static bool parseBaselineText (const juce::String& text, std::array<float, kNumTrackedParams>& values);
     static void migrateStateTree (juce::ValueTree& tree);
     static void migrateFilterOffSentinels (juce::ValueTree node);
 
+    bool copySlot (int from, int to);
+    bool resetSlotToDefault (int slot);
+    bool getSlotStateBlob (int slot, juce::MemoryBlock& out);
+    bool loadSlotState (int slot, const juce::MemoryBlock& blob);
+    void setSlotMeta (int slot, const juce::String& id, bool dirty, bool valid, const std::vector<float>& values);
+    bool isValidStateBlob (const juce::MemoryBlock& blob) const;
     void getSlotBaseline (int slot, std::vector<float>& out) const;
     juce::String getSlotPresetId (int slot) const;
     bool isSlotDirty (int slot) const noexcept;
@@ -128,8 +136,10 @@ private:
     void releaseSlotsAndTracking();
     void switchToSlot (int entering);
     bool applyParsedStateTree (juce::ValueTree incoming);
+    void restoreStateChunk (const juce::XmlElement& root);
     bool captureLiveStateInto (juce::MemoryBlock& dest);
     juce::RangedAudioParameter* getTrackedParameter (int index) const noexcept;
+    int computeDirtyMask (int slot) const;
     static int clampSlotIndex (int slot) noexcept { return slot < 0 ? 0 : (slot > 1 ? 1 : slot); }
     int liveSlotIndex() const noexcept { return isStateA.load() ? 0 : 1; }
 

@@ -77,3 +77,58 @@ inline void drainMessages()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 } // namespace slot_test
+
+namespace slot_test
+{
+inline juce::MemoryBlock chunkOf (MorvVeltraneAudioProcessor& p)
+{
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    return chunk;
+}
+
+inline std::unique_ptr<juce::XmlElement> chunkXml (const juce::MemoryBlock& chunk)
+{
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+}
+
+inline juce::MemoryBlock xmlChunk (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (xml, chunk);
+    return chunk;
+}
+
+inline void load (MorvVeltraneAudioProcessor& p, const juce::MemoryBlock& chunk)
+{
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+}
+
+// Replaces the text of `element` (a child of the chunk root, or of PRESET_META).
+inline void setText (juce::XmlElement& element, const juce::String& text)
+{
+    element.deleteAllTextElements();
+    element.addTextElement (text);
+}
+
+// The tree held in the encoded text of a STATE_A or STATE_B element.
+inline juce::ValueTree treeFromText (const juce::String& text)
+{
+    juce::MemoryBlock blob;
+    if (! blob.fromBase64Encoding (text))
+        return {};
+    return blobTree (blob);
+}
+
+inline juce::String textFromTree (const juce::ValueTree& tree)
+{
+    return treeBlob (tree).toBase64Encoding();
+}
+
+inline void setParamInTree (juce::ValueTree& tree, const juce::String& id, const juce::var& value)
+{
+    for (auto child : tree)
+        if (child.hasType ("PARAM") && child.getProperty ("id").toString() == id)
+            child.setProperty ("value", value, nullptr);
+}
+} // namespace slot_test
