@@ -138,7 +138,7 @@ void MorvVeltraneAudioProcessor::switchToSlot (int entering)
     juce::MemoryBlock incoming;
     {
         const juce::SpinLock::ScopedLockType lock (stateLock);
-        incoming = slots[entering].stateBlob;
+        copyBlob (incoming, slots[entering].stateBlob);
     }
 
     // An empty or unusable blob leaves the values as they are; they become this slot's settings.

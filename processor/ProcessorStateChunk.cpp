@@ -225,7 +225,7 @@ void MorvVeltraneAudioProcessor::restoreStateChunk (const juce::XmlElement& root
     juce::MemoryBlock liveBlob;
     {
         const juce::SpinLock::ScopedLockType lock (stateLock);
-        liveBlob = slots[live].stateBlob;
+        copyBlob (liveBlob, slots[live].stateBlob);
     }
     if (! liveBlob.isEmpty())
         applySlotBlob (liveBlob);

@@ -28,7 +28,7 @@ bool MorvVeltraneAudioProcessor::getSlotStateBlob (int slot, juce::MemoryBlock& 
 
     {
         const juce::SpinLock::ScopedLockType lock (stateLock);
-        out = slots[slot].stateBlob;
+        copyBlob (out, slots[slot].stateBlob);
     }
     return isValidStateBlob (out);
 }

@@ -5,6 +5,16 @@
 #include <array>
 #include <atomic>
 
+// Copies a blob. (juce::MemoryBlock's own assignment passes null pointers to memcpy when the
+// source is empty.)
+inline void copyBlob (juce::MemoryBlock& dest, const juce::MemoryBlock& source)
+{
+    if (source.isEmpty())
+        dest.reset();
+    else
+        dest = source;
+}
+
 // Number of parameters whose changes mark an A/B slot dirty: every parameter except "bypassOn".
 inline constexpr int kNumTrackedParams = 19;
 

@@ -171,7 +171,9 @@ TEST_F (StateChunkGarbage, DecodedBlobTextsMatchJuceEncoding)
         random.fillBitsRandomly (block.getData(), block.getSize());
         juce::MemoryBlock decoded ("stale", 5);
         ASSERT_TRUE (StateXml::decodeBlobText (block.toBase64Encoding(), decoded)) << size;
-        EXPECT_EQ (decoded, block) << size;
+        ASSERT_EQ (decoded.getSize(), block.getSize());
+        if (size > 0)
+            EXPECT_EQ (decoded, block) << size;
     }
 }
 
