@@ -51,9 +51,9 @@ public:
     // The User folder's file for `name` after cleaning, or an empty File.
     juce::File getUserPresetFile (const juce::String& name) const;
 
-    // Replaces the live parameter tree with the preset in `file`. A missing file, a folder,
-    // malformed XML, a tree of another type or a value that is not a finite number changes
-    // nothing.
+    // Replaces the live parameter tree with the preset in `file`; parameters the file does not
+    // list keep their values. A missing file, a folder, malformed XML, a tree of another type
+    // or a value that is not a finite number changes nothing.
     void loadPresetFile (const juce::File& file);
 
     // Ids of every .morv file below the Presets folder, sorted case-insensitively.

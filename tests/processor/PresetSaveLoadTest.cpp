@@ -113,6 +113,10 @@ TEST_F (PresetStore, UnusableNamesAreRefusedWithCodeOne)
 // folder, listed, and resolve (as "User/<name>" and as a bare name) to the same file.
 TEST_F (PresetStore, DottedAndTildeNamesSaveListResolveAndLoad)
 {
+    // A working directory that takes no files, as a host's often is: nothing may be written
+    // relative to it, not even a temporary file.
+    ASSERT_TRUE (workDir.deleteRecursively());
+
     float gain = 1.0f;
     for (const juce::String name : { "Wait..What", "A..B", "..Lead", "~Tilde", "~" })
     {
