@@ -345,3 +345,22 @@ TEST (StateChunk, OlderStatesAreMigratedOnLoadAndMarkedStatesAreNot)
         EXPECT_FLOAT_EQ ((float) paramInTree (storedB, "lowCutFreq"), 10.01f) << c.what;
     }
 }
+
+TEST (StateChunk, PresetIdsWithAnyPrintableTextSurviveTheRoundTrip)
+{
+    // Everything the XML writer escapes must get through the reader's checks.
+    const juce::String ids[] = {
+        "User/Rock & Roll <Live> \"take\" 'two'",
+        juce::String (juce::CharPointer_UTF8 ("User/Stra\xc3\x9f" "e \xe2\x80\x94 \xf0\x9f\x8e\xb8")),
+        "User/and;semicolon #1 &amp; 100%",
+    };
+
+    for (const auto& id : ids)
+    {
+        MorvVeltraneAudioProcessor source;
+        source.setActivePresetId (id);
+        MorvVeltraneAudioProcessor target;
+        load (target, chunkOf (source));
+        EXPECT_EQ (target.getSlotPresetId (0), id);
+    }
+}
