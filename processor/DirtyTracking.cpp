@@ -51,8 +51,8 @@ void MorvVeltraneAudioProcessor::ensureBaseline (int slot)
     if (s.baselineValid.load())
         return;
 
-    if (s.presetId.isEmpty())
-        s.presetId = getDefaultPresetId();
+    if (s.getPresetId().isEmpty())
+        s.setPresetId (getDefaultPresetId());
     captureBaseline (slot);
 }
 
@@ -93,7 +93,7 @@ void MorvVeltraneAudioProcessor::recomputeDirtyMask (int slot)
 void MorvVeltraneAudioProcessor::setActivePresetId (const juce::String& id)
 {
     const auto live = liveSlotIndex();
-    slots[live].presetId = id.isNotEmpty() ? id : getDefaultPresetId();
+    slots[live].setPresetId (id.isNotEmpty() ? id : getDefaultPresetId());
     captureBaseline (live);
     endDirtyTrackingSuppression();
 }

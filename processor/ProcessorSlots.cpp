@@ -23,7 +23,7 @@ void MorvVeltraneAudioProcessor::initialiseSlotsAndTracking()
     for (int s = 0; s < 2; ++s)
     {
         slots[s].resetTracking();
-        slots[s].presetId = getDefaultPresetId();
+        slots[s].setPresetId (getDefaultPresetId());
     }
 
     captureBaseline (0);
@@ -198,7 +198,7 @@ juce::String MorvVeltraneAudioProcessor::getDefaultPresetId() const
 //==============================================================================
 juce::String MorvVeltraneAudioProcessor::getSlotPresetId (int slot) const
 {
-    return slots[clampSlotIndex (slot)].presetId;
+    return slots[clampSlotIndex (slot)].getPresetId();
 }
 
 bool MorvVeltraneAudioProcessor::isSlotDirty (int slot) const noexcept

@@ -110,7 +110,7 @@ void MorvVeltraneAudioProcessor::getStateInformation (juce::MemoryBlock& destDat
 
     auto* meta = root.createNewChildElement ("PRESET_META");
     for (int s = 0; s < 2; ++s)
-        meta->setAttribute (kSlotPathAttributes[s], slots[s].presetId);
+        meta->setAttribute (kSlotPathAttributes[s], slots[s].getPresetId());
     for (int s = 0; s < 2; ++s)
         meta->setAttribute (kDirtyMaskAttributes[s], slots[s].dirtyMask.load());
     for (int s = 0; s < 2; ++s)
@@ -182,11 +182,11 @@ void MorvVeltraneAudioProcessor::restoreStateChunk (const juce::XmlElement& root
             {
                 const auto id = meta->getStringAttribute (kSlotPathAttributes[s]);
                 if (isUsablePresetId (id))
-                    slot.presetId = id;
+                    slot.setPresetId (id);
             }
             else
             {
-                slot.presetId = getDefaultPresetId();
+                slot.setPresetId (getDefaultPresetId());
             }
 
             auto mask = parseDirtyMask (meta->getStringAttribute (kDirtyMaskAttributes[s]));
@@ -211,7 +211,7 @@ void MorvVeltraneAudioProcessor::restoreStateChunk (const juce::XmlElement& root
     {
         for (auto& slot : slots)
         {
-            slot.presetId = getDefaultPresetId();
+            slot.setPresetId (getDefaultPresetId());
             slot.dirtyMask.store (0);
             slot.baselineValid.store (false);
         }

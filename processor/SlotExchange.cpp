@@ -67,7 +67,7 @@ void MorvVeltraneAudioProcessor::setSlotMeta (int slot, const juce::String& id, 
     slot = clampSlotIndex (slot);
     auto& s = slots[slot];
 
-    s.presetId = id.isNotEmpty() ? id : getDefaultPresetId();
+    s.setPresetId (id.isNotEmpty() ? id : getDefaultPresetId());
 
     for (int i = 0; i < kNumTrackedParams; ++i)
     {
@@ -101,7 +101,7 @@ bool MorvVeltraneAudioProcessor::copySlot (int from, int to)
 
     std::vector<float> baseline;
     getSlotBaseline (from, baseline);
-    const auto id = slots[from].presetId.trim();
+    const auto id = slots[from].getPresetId().trim();
     const auto dirty = slots[from].dirtyMask.load() != 0;
     const auto valid = slots[from].baselineValid.load();
 

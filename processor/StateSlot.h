@@ -24,11 +24,26 @@ inline constexpr int kNumTrackedParams = 19;
 // The parameter listener may run on the host's audio or automation thread while the message
 // thread or the host's state thread works on the same slot, so every field the listener reads
 // or writes (baseline, baselineValid, dirtyMask) is atomic. The blob is guarded by the
-// processor's stateLock; the preset id is only used by the message and host state threads.
+// processor's stateLock. The preset id, which the listener never touches, has its own small
+// lock because a host may save or load state on its own thread while the editor sets it.
 struct StateSlot
 {
+    juce::String getPresetId() const
+    {
+        const juce::SpinLock::ScopedLockType lock (presetIdLock);
+        return presetId;
+    }
+
+    void setPresetId (const juce::String& id)
+    {
+        juce::String copy (id);
+        const juce::SpinLock::ScopedLockType lock (presetIdLock);
+        presetId.swapWith (copy);
+    }
+
     juce::MemoryBlock stateBlob;
-    juce::String presetId { "Factory/Default" };
+    juce::String presetId { "Factory/Default" }; // use getPresetId and setPresetId
+    mutable juce::SpinLock presetIdLock;
     std::array<std::atomic<float>, kNumTrackedParams> baseline {};
     std::atomic<int> dirtyMask { 0 };
     std::atomic<bool> baselineValid { false };

@@ -64,3 +64,54 @@ TEST (SlotSwitchThread, AutomationOnAnotherThreadWhileSwitching)
     set (p, "inputGain", 2.0f);
     EXPECT_EQ (p.slots[live].dirtyMask.load(), 1);
 }
+
+// A host saving the state on its own thread while the editor switches slots and loads presets
+// on the message thread: every save is a complete chunk that loads again.
+TEST (SlotSwitchThread, HostSavesOnItsOwnThreadWhileSlotsChange)
+{
+    MorvVeltraneAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 };
+    std::vector<juce::MemoryBlock> chunks;
+    std::thread host ([&]
+    {
+        while (! stop.load())
+        {
+            juce::MemoryBlock chunk;
+            p.getStateInformation (chunk);
+            if (chunks.size() < 50)
+                chunks.push_back (chunk);
+            saves.fetch_add (1);
+        }
+    });
+
+    while (saves.load() == 0)
+        std::this_thread::yield();
+
+    for (int n = 0; n < 100; ++n)
+    {
+        if (p.isStateA.load())
+            p.switchToStateB();
+        else
+            p.switchToStateA();
+        set (p, "tubeMix", (float) n);
+        p.setActivePresetId ("User/Preset " + juce::String (n));
+    }
+
+    stop.store (true);
+    host.join();
+
+    ASSERT_FALSE (chunks.empty());
+    for (const auto& chunk : chunks)
+    {
+        MorvVeltraneAudioProcessor target;
+        load (target, chunk);
+        EXPECT_TRUE (target.getSlotPresetId (0) == "Factory/Default" || target.getSlotPresetId (0).startsWith ("User/Preset "));
+        EXPECT_TRUE (target.isSlotBaselineValid (target.isStateA.load() ? 0 : 1));
+        juce::MemoryBlock blob;
+        EXPECT_TRUE (target.getSlotStateBlob (0, blob));
+        EXPECT_TRUE (target.getSlotStateBlob (1, blob));
+    }
+}
