@@ -20,12 +20,14 @@ MorvVeltraneAudioProcessor::MorvVeltraneAudioProcessor()
     parameters.state.setProperty ("filterOffSentinelsVersion", 1, nullptr);
     presetManager = std::make_unique<PresetManager> (parameters, "VELT");
     cacheParameterPointers();
+    initialiseSlotsAndTracking();
 }
 
 MorvVeltraneAudioProcessor::~MorvVeltraneAudioProcessor()
 {
     cancelPendingUpdate();
     changeBroadcastPending.store (false);
+    releaseSlotsAndTracking();
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout MorvVeltraneAudioProcessor::createParameterLayout()
@@ -51,6 +53,8 @@ bool MorvVeltraneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layo
 //==============================================================================
 void MorvVeltraneAudioProcessor::prepareToPlay (double, int)
 {
+    seedInactiveSlot();
+
     // The DSP engine is not in place yet: audio passes through unchanged.
 }
 
@@ -65,19 +69,8 @@ juce::AudioProcessorEditor* MorvVeltraneAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void MorvVeltraneAudioProcessor::getStateInformation (juce::MemoryBlock&)
-{
-    // The host state chunk is not built yet: nothing is saved.
-}
-
-void MorvVeltraneAudioProcessor::setStateInformation (const void*, int)
-{
-    // The host state chunk is not built yet: nothing is restored.
-}
-
-void MorvVeltraneAudioProcessor::parameterChanged (const juce::String&, float)
-{
-}
+// getStateInformation and setStateInformation (the host state chunk) are in
+// ProcessorStateChunk.cpp; parameterChanged (the dirty-tracking listener) is in DirtyTracking.cpp.
 
 //==============================================================================
 void MorvVeltraneAudioProcessor::setV3Enabled (bool on)

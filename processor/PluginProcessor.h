@@ -4,9 +4,12 @@
 
 #include "processor/Parameters.h"
 #include "processor/PresetManager.h"
+#include "processor/StateSlot.h"
 
 #include <array>
 #include <atomic>
+#include <unordered_map>
+#include <vector>
 
 class MorvVeltraneAudioProcessor : public juce::AudioProcessor,
                                    public juce::ChangeBroadcaster,
@@ -81,6 +84,69 @@ public:
 
     // Preset store on disk; the editor takes a plain pointer to it.
     std::unique_ptr<PresetManager> presetManager;
+
+    //==============================================================================
+    // A/B slots, dirty tracking, host state chunk and slot exchange
+    // (ProcessorSlots.cpp, DirtyTracking.cpp, ProcessorStateChunk.cpp, StateMigration.cpp,
+    // SlotExchange.cpp)
+    void switchToStateA();
+    void switchToStateB();
+    void captureLiveState (juce::MemoryBlock& dest);
+    bool applySlotBlob (const juce::MemoryBlock& blob);
+    void normaliseStateBlob (juce::MemoryBlock& blob);
+    void seedInactiveSlot();
+    juce::String getDefaultPresetId() const;
+
+    void captureBaseline (int slot);
+    void ensureBaseline (int slot);
+    void recomputeDirtyMask (int slot);
+    void setActivePresetId (const juce::String& id);
+    void suppressDirtyTracking (int ms);
+    bool isDirtyTrackingSuppressed() const noexcept;
+    void endDirtyTrackingSuppression() noexcept;
+    static float quantiseNormalisedValue (const juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float x);
+    static juce::String formatTrackedValue (const juce::String& id, double v);
+    static bool valuesMatchAsText (const juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float a, float b);
+
+    static juce::String formatBaselineText (const std::array<float, kNumTrackedParams>& values);
+    static bool parseBaselineText (const juce::String& text, std::array<float, kNumTrackedParams>& values);
+    static void migrateStateTree (juce::ValueTree& tree);
+    static void migrateFilterOffSentinels (juce::ValueTree node);
+
+    bool copySlot (int from, int to);
+    bool resetSlotToDefault (int slot);
+    bool getSlotStateBlob (int slot, juce::MemoryBlock& out);
+    bool loadSlotState (int slot, const juce::MemoryBlock& blob);
+    void setSlotMeta (int slot, const juce::String& id, bool dirty, bool valid, const std::vector<float>& values);
+    bool isValidStateBlob (const juce::MemoryBlock& blob) const;
+    void getSlotBaseline (int slot, std::vector<float>& out) const;
+    juce::String getSlotPresetId (int slot) const;
+    bool isSlotDirty (int slot) const noexcept;
+    bool isSlotBaselineValid (int slot) const noexcept;
+
+    StateSlot slots[2];                       // slot A at 0, slot B at 1
+    std::atomic<bool> isStateA { true };      // slot A is live
+    juce::SpinLock stateLock;                 // guards the two stateBlob fields only
+    std::atomic<bool> inactiveSlotSeeded { false };
+    juce::StringArray trackedParameterIds;
+    std::unordered_map<juce::String, int> trackedParameterIndex;
+    std::atomic<juce::uint32> stateSuppressUntilMs { 0 };
+
+private:
+    void initialiseSlotsAndTracking();
+    void releaseSlotsAndTracking();
+    void switchToSlot (int entering);
+    bool applyParsedStateTree (juce::ValueTree incoming);
+    void restoreStateChunk (const juce::XmlElement& root);
+    bool captureLiveStateInto (juce::MemoryBlock& dest);
+    juce::RangedAudioParameter* getTrackedParameter (int index) const noexcept;
+    int computeDirtyMask (int slot) const;
+    static int clampSlotIndex (int slot) noexcept { return slot < 0 ? 0 : (slot > 1 ? 1 : slot); }
+    int liveSlotIndex() const noexcept { return isStateA.load() ? 0 : 1; }
+
+    std::array<juce::RangedAudioParameter*, kNumTrackedParams> trackedParameters {};
+    // End of A/B slots block
+    //==============================================================================
 
 private:
     juce::Array<juce::ChangeListener*> registeredChangeListeners; // message thread only
