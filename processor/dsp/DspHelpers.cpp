@@ -16,30 +16,10 @@ std::array<float, kDecibelTableSize> makeDecibelTable()
     return table;
 }
 
-// Built once at load time, read-only afterwards and shared by every instance.
-const std::array<float, kDecibelTableSize> decibelTable = makeDecibelTable();
 } // namespace
 
-const std::array<float, kDecibelTableSize>& decibelToGainTable() noexcept
-{
-    return decibelTable;
-}
-
-float decibelsToGain (float dB) noexcept
-{
-    if (! (dB > -60.0f))
-        return dB != dB ? 1.0f : 0.001f; // NaN gives unity rather than spreading
-    if (dB >= 60.0f)
-        return 1000.0f;
-
-    const float p = (dB + 60.0f) / 0.01f;
-    int i = (int) p;
-    if (i >= kDecibelTableSize - 1)
-        return decibelTable[kDecibelTableSize - 1];
-    const float a = decibelTable[(size_t) i];
-    const float b = decibelTable[(size_t) i + 1];
-    return a + (b - a) * (p - (float) i);
-}
+// Built once at load time, read-only afterwards and shared by every instance.
+const std::array<float, kDecibelTableSize> decibelToGainTableData = makeDecibelTable();
 
 float amountCurve (float x) noexcept
 {
@@ -78,9 +58,12 @@ RampBlock fillLinearRamp (int numSamples, LinearRamp& ramp, std::vector<float>& 
     }
 
     buffer.resize ((size_t) juce::jmax (0, numSamples));
+    auto local = ramp; // a local copy stays in registers while the buffer is written
+    float* out = buffer.data();
     for (int i = 0; i < numSamples; ++i)
-        buffer[(size_t) i] = ramp.getNextValue();
-    return { buffer.data(), 0.0f, true };
+        out[i] = local.getNextValue();
+    ramp = local;
+    return { out, 0.0f, true };
 }
 
 RampBlock fillDecibelRampAsGain (int numSamples, LinearRamp& ramp, std::vector<float>& buffer) noexcept
@@ -93,9 +76,12 @@ RampBlock fillDecibelRampAsGain (int numSamples, LinearRamp& ramp, std::vector<f
     }
 
     buffer.resize ((size_t) juce::jmax (0, numSamples));
+    auto local = ramp;
+    float* out = buffer.data();
     for (int i = 0; i < numSamples; ++i)
-        buffer[(size_t) i] = decibelsToGain (ramp.getNextValue());
-    return { buffer.data(), 0.0f, true };
+        out[i] = decibelsToGain (local.getNextValue());
+    ramp = local;
+    return { out, 0.0f, true };
 }
 
 void advanceRamp (LinearRamp& ramp, int numSteps) noexcept
