@@ -433,3 +433,30 @@ TEST (EngineFrame, GlobalMixZeroGivesTheDryInput)
         EXPECT_TRUE (sameSamples (block, dry));
     }
 }
+
+TEST (EngineFrame, PreparedCutFiltersStayBelowNyquist)
+{
+    // Top settings at the lowest rate, and OFF (0 Hz) low-cuts: every starting cutoff lies
+    // within 10 Hz .. 0.45 x the sample rate.
+    for (float lowCut : { 0.0f, 20000.0f })
+    {
+        MorvVeltraneAudioProcessor p;
+        setParameterValue (p, ParamIDs::lowCutFreq, lowCut);
+        setParameterValue (p, ParamIDs::outputHpf, lowCut);
+        setParameterValue (p, ParamIDs::highCutFreq, 20000.0f);
+        setParameterValue (p, ParamIDs::outputLpf, 20000.0f);
+        prepareProcessor (p, 22050.0, 64);
+
+        auto& e = p.getEngine();
+        for (auto* filters : { &e.inputStage.lowCutFilters, &e.inputStage.highCutFilters,
+                               &e.outputStage.outputHpfFilters, &e.outputStage.outputLpfFilters })
+        {
+            ASSERT_EQ (filters->size(), 2u);
+            for (auto& f : *filters)
+            {
+                EXPECT_LE (f.getCutoffFrequency(), 0.45f * 22050.0f);
+                EXPECT_GE (f.getCutoffFrequency(), 10.0f);
+            }
+        }
+    }
+}
