@@ -108,11 +108,26 @@ void prepareSvfFilters (std::vector<SvfFilter>& filters,
     }
 }
 
+IirCoefficients::Ptr makeSecondOrderPassThrough()
+{
+    return new IirCoefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+}
+
 void prepareIirFilters (std::vector<IirFilter>& filters, const juce::dsp::ProcessSpec& spec)
 {
     filters.resize ((size_t) spec.numChannels);
+
+    // A JUCE filter sizes its state for the order of its current set and reallocates (and
+    // clears) it on the first sample after a set of another order arrives. Every set this
+    // engine uses is a biquad, so each filter starts on a second-order pass-through: the
+    // state is allocated here, never on the audio thread, and a new set keeps the state.
+    const auto passThrough = makeSecondOrderPassThrough();
     for (auto& f : filters)
+    {
+        if (f.coefficients == nullptr || f.coefficients->getFilterOrder() != 2)
+            f.coefficients = passThrough;
         f.reset();
+    }
 }
 
 void assignCoefficients (std::vector<IirFilter>& filters, const IirCoefficients::Ptr& coefficients) noexcept

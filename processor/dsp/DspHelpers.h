@@ -84,8 +84,12 @@ void prepareSvfFilters (std::vector<SvfFilter>& filters,
                         float cutoff);
 
 // Sizes a per-channel IIR filter array to the spec's channel count and clears every state.
-// New filters start with JUCE's pass-through coefficients.
+// New filters start with a pass-through set of second order (the order of every set the
+// engine designs), so that no later set change reallocates or clears the filter's state.
 void prepareIirFilters (std::vector<IirFilter>& filters, const juce::dsp::ProcessSpec& spec);
+
+// A fresh biquad pass-through set (b0 = a0 = 1, all else 0).
+IirCoefficients::Ptr makeSecondOrderPassThrough();
 
 // Gives every filter of the array the same coefficient set; a filter that already holds it is
 // left alone, and no filter state is touched.

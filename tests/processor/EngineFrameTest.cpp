@@ -81,10 +81,22 @@ TEST (EngineFrame, OversizedBlockMatchesSeparateCallsBitForBit)
     MorvVeltraneAudioProcessor whole, split;
     for (auto* p : { &whole, &split })
     {
+        setBusySettings (*p);
         prepareProcessor (*p, fs, prepared);
         ASSERT_TRUE (veltrane::test::settleCoefficients (*p));
-        // Changed after the prepare, so that ramps move across the sub-block borders.
-        setBusySettings (*p);
+        p->getEngine().tapeStage.tapeRandom.setSeed (1234); // the tape bias wanders the same way
+
+        // Changed after the prepare, so that ramps move across the sub-block borders. None of
+        // these asks for new style coefficients, whose arrival time would differ between the
+        // two instances.
+        setParameterValue (*p, ParamIDs::inputGain, -4.0f);
+        setParameterValue (*p, ParamIDs::toneTilt, -6.0f);
+        setParameterValue (*p, ParamIDs::lowCutFreq, 300.0f);
+        setParameterValue (*p, ParamIDs::fetMix, 20.0f);
+        setParameterValue (*p, ParamIDs::ureiMix, 90.0f);
+        setParameterValue (*p, ParamIDs::depthGain, 3.0f);
+        setParameterValue (*p, ParamIDs::outputHpf, 50.0f);
+        setParameterValue (*p, ParamIDs::globalMix, 90.0f);
         setParameterValue (*p, ParamIDs::bypassOn, 1.0f);
     }
 
@@ -105,6 +117,8 @@ TEST (EngineFrame, OversizedBlockMatchesSeparateCallsBitForBit)
     }
 
     EXPECT_TRUE (sameSamples (a, b));
+    EXPECT_EQ (whole.getEngine().getCoeffBuilder().getPostedRequestCount(),
+               split.getEngine().getCoeffBuilder().getPostedRequestCount());
     EXPECT_EQ (whole.getMeterUpdateCounter() - wholeCounter, 4); // three full sub-blocks and one of 5
     EXPECT_EQ (split.getMeterUpdateCounter() - splitCounter, 4);
 
