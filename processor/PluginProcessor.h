@@ -79,6 +79,10 @@ public:
 
     std::array<std::atomic<float>*, kNumParams> rawParameterValues {};
 
+    // Preset store on disk; the editor takes a plain pointer to it.
+    std::unique_ptr<PresetManager> presetManager;
+
+    //==============================================================================
     // DSP engine (processor/dsp/, processor/ProcessorEngine.cpp)
     using CoeffBundle = ::CoeffBundle;
     using CoeffRequest = ::CoeffRequest;
@@ -91,11 +95,7 @@ public:
 
     VeltraneEngine engine { rawParameterValues, v3Enabled, v3Amount };
     std::unique_ptr<CoeffBuilderThread> coeffBuilderThread; // started last, stopped first
-=======
-    // Preset store on disk; the editor takes a plain pointer to it.
-    std::unique_ptr<PresetManager> presetManager;
 
-    //=======================================================================
 private:
     juce::Array<juce::ChangeListener*> registeredChangeListeners; // message thread only
 
