@@ -61,6 +61,7 @@ public:
     // Change listeners are counted so that a broadcast with nobody listening is dropped.
     void addChangeListener (juce::ChangeListener* listener);
     void removeChangeListener (juce::ChangeListener* listener);
+    void removeAllChangeListeners();
     int getNumChangeListeners() const noexcept { return registeredChangeListeners.size(); }
 
     void requestChangeBroadcast();
