@@ -21,10 +21,13 @@ MorvVeltraneAudioProcessor::MorvVeltraneAudioProcessor()
     presetManager = std::make_unique<PresetManager> (parameters, "VELT");
     cacheParameterPointers();
     initialiseSlotsAndTracking();
+
+    startCoeffBuilderThread(); // keep last
 }
 
 MorvVeltraneAudioProcessor::~MorvVeltraneAudioProcessor()
 {
+    stopCoeffBuilderThread(); // keep first
     cancelPendingUpdate();
     changeBroadcastPending.store (false);
     releaseSlotsAndTracking();
@@ -51,16 +54,15 @@ bool MorvVeltraneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layo
 }
 
 //==============================================================================
-void MorvVeltraneAudioProcessor::prepareToPlay (double, int)
+void MorvVeltraneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     seedInactiveSlot();
-
-    // The DSP engine is not in place yet: audio passes through unchanged.
+    prepareEngine (sampleRate, maximumExpectedSamplesPerBlock);
 }
 
-void MorvVeltraneAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void MorvVeltraneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // The DSP engine is not in place yet: audio passes through unchanged.
+    engine.processBlock (buffer);
 }
 
 juce::AudioProcessorEditor* MorvVeltraneAudioProcessor::createEditor()

@@ -1,0 +1,162 @@
+#include "processor/dsp/EngineRamps.h"
+
+namespace
+{
+struct RampTime
+{
+    LinearRamp EngineRamps::*ramp;
+    double seconds;
+};
+
+constexpr RampTime rampTimes[] = {
+    { &EngineRamps::inputGainRamp, 0.012 },     { &EngineRamps::driveTrimRamp, 0.023 },
+    { &EngineRamps::lowCutFreqRamp, 0.1 },      { &EngineRamps::lowCutOnRamp, 0.04 },
+    { &EngineRamps::lowCutQRamp, 0.023 },       { &EngineRamps::highCutFreqRamp, 0.025 },
+    { &EngineRamps::highCutOnRamp, 0.03 },      { &EngineRamps::tiltRamp, 0.012 },
+    { &EngineRamps::clarityRamp, 0.02 },        { &EngineRamps::veltWeightRamp, 0.023 },
+    { &EngineRamps::veltterWeightRamp, 0.023 }, { &EngineRamps::cleanWeightRamp, 0.023 },
+    { &EngineRamps::fetAmountRamp, 0.02 },      { &EngineRamps::tubeAmountRamp, 0.02 },
+    { &EngineRamps::tapeAmountRamp, 0.05 },     { &EngineRamps::tapeHeldRamp, 0.05 },
+    { &EngineRamps::punchAmountRamp, 0.02 },    { &EngineRamps::veltAmountRamp, 0.02 },
+    { &EngineRamps::warmthAmountRamp, 0.02 },   { &EngineRamps::depthRamp, 0.012 },
+    { &EngineRamps::modeMakeupRamp, 0.03 },     { &EngineRamps::tapeDriveBlockRamp, 0.09 },
+    { &EngineRamps::tapeBlockRamp, 0.09 },      { &EngineRamps::tubeBlockRamp, 0.09 },
+    { &EngineRamps::punchBlockRamp, 0.09 },     { &EngineRamps::warmthBlockRamp, 0.09 },
+    { &EngineRamps::outputTrimRamp, 0.023 },    { &EngineRamps::outputGainRamp, 0.012 },
+    { &EngineRamps::outputHpfFreqRamp, 0.1 },   { &EngineRamps::outputHpfOnRamp, 0.04 },
+    { &EngineRamps::outputLpfFreqRamp, 0.025 }, { &EngineRamps::outputLpfOnRamp, 0.03 },
+    { &EngineRamps::clipOnRamp, 0.023 },        { &EngineRamps::clipReleaseRamp, 0.023 },
+    { &EngineRamps::globalMixRamp, 0.02 },      { &EngineRamps::bypassRamp, 0.03 },
+};
+
+struct Expansion
+{
+    LinearRamp EngineRamps::*ramp;
+    RampBlock RampBlocks::*block;
+    bool decibels;
+};
+
+constexpr Expansion expansions[EngineRamps::numPerSampleRamps] = {
+    { &EngineRamps::inputGainRamp, &RampBlocks::inputGainRamp, false },
+    { &EngineRamps::driveTrimRamp, &RampBlocks::driveTrimRamp, true },
+    { &EngineRamps::lowCutFreqRamp, &RampBlocks::lowCutFreqRamp, false },
+    { &EngineRamps::lowCutOnRamp, &RampBlocks::lowCutOnRamp, false },
+    { &EngineRamps::highCutFreqRamp, &RampBlocks::highCutFreqRamp, false },
+    { &EngineRamps::highCutOnRamp, &RampBlocks::highCutOnRamp, false },
+    { &EngineRamps::tiltRamp, &RampBlocks::tiltRamp, false },
+    { &EngineRamps::clarityRamp, &RampBlocks::clarityRamp, false },
+    { &EngineRamps::veltWeightRamp, &RampBlocks::veltWeightRamp, false },
+    { &EngineRamps::veltterWeightRamp, &RampBlocks::veltterWeightRamp, false },
+    { &EngineRamps::cleanWeightRamp, &RampBlocks::cleanWeightRamp, false },
+    { &EngineRamps::fetAmountRamp, &RampBlocks::fetAmountRamp, false },
+    { &EngineRamps::tubeAmountRamp, &RampBlocks::tubeAmountRamp, false },
+    { &EngineRamps::tapeAmountRamp, &RampBlocks::tapeAmountRamp, false },
+    { &EngineRamps::tapeHeldRamp, &RampBlocks::tapeHeldRamp, false },
+    { &EngineRamps::punchAmountRamp, &RampBlocks::punchAmountRamp, false },
+    { &EngineRamps::veltAmountRamp, &RampBlocks::veltAmountRamp, false },
+    { &EngineRamps::warmthAmountRamp, &RampBlocks::warmthAmountRamp, false },
+    { &EngineRamps::modeMakeupRamp, &RampBlocks::modeMakeupRamp, true },
+    { &EngineRamps::outputTrimRamp, &RampBlocks::outputTrimRamp, true },
+    { &EngineRamps::outputGainRamp, &RampBlocks::outputGainRamp, false },
+    { &EngineRamps::outputHpfFreqRamp, &RampBlocks::outputHpfFreqRamp, false },
+    { &EngineRamps::outputHpfOnRamp, &RampBlocks::outputHpfOnRamp, false },
+    { &EngineRamps::outputLpfFreqRamp, &RampBlocks::outputLpfFreqRamp, false },
+    { &EngineRamps::outputLpfOnRamp, &RampBlocks::outputLpfOnRamp, false },
+    { &EngineRamps::globalMixRamp, &RampBlocks::globalMixRamp, false },
+    { &EngineRamps::bypassRamp, &RampBlocks::bypassRamp, false },
+};
+} // namespace
+
+void EngineRamps::reset (double sampleRate) noexcept
+{
+    for (const auto& t : rampTimes)
+        (this->*(t.ramp)).reset (sampleRate, t.seconds);
+}
+
+void EngineRamps::resizeBuffers (int maxBlockSize)
+{
+    for (auto& b : rampBuffers)
+        b.resize ((size_t) juce::jmax (1, maxBlockSize));
+    spareBuffer.resize ((size_t) juce::jmax (1, maxBlockSize));
+}
+
+namespace
+{
+// Four ramps stepped side by side: each keeps JUCE's own step-by-step values, but the four
+// independent additions overlap instead of waiting on each other.
+void expandFour (LinearRamp* const* ramps, float* const* out, int n) noexcept
+{
+    auto a = *ramps[0], b = *ramps[1], c = *ramps[2], d = *ramps[3];
+    float *oa = out[0], *ob = out[1], *oc = out[2], *od = out[3];
+    for (int i = 0; i < n; ++i)
+    {
+        oa[i] = a.getNextValue();
+        ob[i] = b.getNextValue();
+        oc[i] = c.getNextValue();
+        od[i] = d.getNextValue();
+    }
+    *ramps[0] = a;
+    *ramps[1] = b;
+    *ramps[2] = c;
+    *ramps[3] = d;
+}
+} // namespace
+
+void EngineRamps::expand (int numSamples, RampBlocks& blocks) noexcept
+{
+    const int n = juce::jmax (0, numSamples);
+
+    // Settled ramps become constants; the moving ones are gathered and stepped four at a time.
+    LinearRamp* moving[numPerSampleRamps + 3];
+    float* movingOut[numPerSampleRamps + 3];
+    int numMoving = 0;
+
+    for (int k = 0; k < numPerSampleRamps; ++k)
+    {
+        const auto& e = expansions[k];
+        auto& ramp = this->*(e.ramp);
+        if (! ramp.isSmoothing())
+        {
+            blocks.*(e.block) = e.decibels ? fillDecibelRampAsGain (n, ramp, rampBuffers[k])
+                                           : fillLinearRamp (n, ramp, rampBuffers[k]);
+            continue;
+        }
+
+        auto& buffer = rampBuffers[k];
+        buffer.resize ((size_t) n);
+        moving[numMoving] = &ramp;
+        movingOut[numMoving] = buffer.data();
+        ++numMoving;
+        blocks.*(e.block) = { buffer.data(), 0.0f, true };
+    }
+
+    if (numMoving == 0)
+        return;
+
+    // Pad the last group with settled spare ramps writing into a spare buffer.
+    LinearRamp spare[3];
+    const int padded = (numMoving + 3) & ~3;
+    if (padded > numMoving)
+        spareBuffer.resize ((size_t) n);
+    for (int k = numMoving; k < padded; ++k)
+    {
+        moving[k] = &spare[k - numMoving];
+        movingOut[k] = spareBuffer.data();
+    }
+
+    for (int k = 0; k < padded; k += 4)
+        expandFour (moving + k, movingOut + k, n);
+
+    // dB ramps were stepped in decibels; they are read as gains.
+    for (int k = 0; k < numPerSampleRamps; ++k)
+    {
+        const auto& e = expansions[k];
+        auto& block = blocks.*(e.block);
+        if (e.decibels && block.isRamping)
+        {
+            auto* values = rampBuffers[k].data();
+            for (int i = 0; i < n; ++i)
+                values[i] = decibelsToGain (values[i]);
+        }
+    }
+}
