@@ -129,7 +129,9 @@ TEST_F (SlotExchange, ResetInactiveSlotLeavesTheParametersAlone)
     for (auto* param : p.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
             if (ranged->getParameterID() != "bypassOn")
+            {
                 EXPECT_FLOAT_EQ (ranged->getValue(), ranged->getDefaultValue()) << ranged->getParameterID();
+            }
 }
 
 TEST_F (SlotExchange, ResetLiveSlotKeepsTheBypass)

@@ -60,7 +60,9 @@ struct StateChunkGarbage : ::testing::Test
         {
             ASSERT_EQ (p.slots[s].dirtyMask.load() & ~((1 << kNumTrackedParams) - 1), 0) << what;
             if (! p.isSlotBaselineValid (s))
+            {
                 ASSERT_FALSE (p.isSlotDirty (s)) << what;
+            }
         }
         ASSERT_TRUE (p.isSlotBaselineValid (p.isStateA.load() ? 0 : 1)) << what;
         ASSERT_EQ (p.stateSuppressUntilMs.load(), 0u) << what;
@@ -173,7 +175,9 @@ TEST_F (StateChunkGarbage, DecodedBlobTextsMatchJuceEncoding)
         ASSERT_TRUE (StateXml::decodeBlobText (block.toBase64Encoding(), decoded)) << size;
         ASSERT_EQ (decoded.getSize(), block.getSize());
         if (size > 0)
+        {
             EXPECT_EQ (decoded, block) << size;
+        }
     }
 }
 
