@@ -13,10 +13,13 @@ MorvVeltraneAudioProcessor::MorvVeltraneAudioProcessor()
 {
     parameters.state.setProperty ("filterOffSentinelsVersion", 1, nullptr);
     cacheParameterPointers();
+
+    startCoeffBuilderThread(); // keep last
 }
 
 MorvVeltraneAudioProcessor::~MorvVeltraneAudioProcessor()
 {
+    stopCoeffBuilderThread(); // keep first
     cancelPendingUpdate();
     changeBroadcastPending.store (false);
 }
@@ -42,14 +45,14 @@ bool MorvVeltraneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layo
 }
 
 //==============================================================================
-void MorvVeltraneAudioProcessor::prepareToPlay (double, int)
+void MorvVeltraneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // The DSP engine is not in place yet: audio passes through unchanged.
+    prepareEngine (sampleRate, maximumExpectedSamplesPerBlock);
 }
 
-void MorvVeltraneAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void MorvVeltraneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // The DSP engine is not in place yet: audio passes through unchanged.
+    engine.processBlock (buffer);
 }
 
 juce::AudioProcessorEditor* MorvVeltraneAudioProcessor::createEditor()

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/Parameters.h"
+#include "processor/dsp/VeltraneEngine.h"
 
 #include <array>
 #include <atomic>
@@ -77,10 +78,27 @@ public:
 
     std::array<std::atomic<float>*, kNumParams> rawParameterValues {};
 
+    //==============================================================================
+    // DSP engine (processor/dsp/, processor/ProcessorEngine.cpp)
+    using CoeffBundle = ::CoeffBundle;
+    using CoeffRequest = ::CoeffRequest;
+    using CoeffBuilderThread = ::CoeffBuilderThread;
+
+    void prepareEngine (double sampleRate, int maximumExpectedSamplesPerBlock);
+    VeltraneEngine& getEngine() noexcept { return engine; }
+    float getMeterLevelDb (int channel) const noexcept { return engine.getMeterLevelDb (channel); }
+    int getMeterUpdateCounter() const noexcept { return engine.getMeterUpdateCounter(); }
+
+    VeltraneEngine engine { rawParameterValues, v3Enabled, v3Amount };
+    std::unique_ptr<CoeffBuilderThread> coeffBuilderThread; // started last, stopped first
+
 private:
     juce::Array<juce::ChangeListener*> registeredChangeListeners; // message thread only
 
     static BusesProperties makeBuses();
+
+    void startCoeffBuilderThread();
+    void stopCoeffBuilderThread();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvVeltraneAudioProcessor)
 };

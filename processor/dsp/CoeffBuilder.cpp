@@ -1,0 +1,140 @@
+#include "processor/dsp/CoeffBuilder.h"
+
+#include "processor/dsp/CoeffBundleDesign.h"
+
+#include <cmath>
+
+bool coefficientChanged (float lastValue, float newValue, float tolerance) noexcept
+{
+    const bool lastNaN = std::isnan (lastValue);
+    const bool newNaN = std::isnan (newValue);
+    if (lastNaN && newNaN)
+        return false;
+    if (lastNaN != newNaN)
+        return true;
+    return std::abs (lastValue - newValue) > tolerance;
+}
+
+CoeffBuilder::~CoeffBuilder()
+{
+    delete pendingCoeffBundle.exchange (nullptr);
+    freeRetiredBundles();
+}
+
+bool CoeffBuilder::requestCoefficientsIfChanged (const CoeffRequest& r) noexcept
+{
+    const auto& last = lastPostedRequest;
+    const bool changed = postRetryPending
+                         || coefficientChanged (last.sampleRate, r.sampleRate, 1.0e-6f)
+                         || coefficientChanged (last.tapeDrive, r.tapeDrive, 0.001f)
+                         || coefficientChanged (last.tapeAmount, r.tapeAmount, 0.001f)
+                         || coefficientChanged (last.tubeAmount, r.tubeAmount, 0.001f)
+                         || coefficientChanged (last.punchAmount, r.punchAmount, 0.001f)
+                         || coefficientChanged (last.warmthAmount, r.warmthAmount, 0.001f);
+    if (! changed)
+        return false;
+
+    lastPostedRequest = r;
+    postCoefficientRequest (r);
+    return true;
+}
+
+void CoeffBuilder::postCoefficientRequest (const CoeffRequest& r) noexcept
+{
+    // One try and up to twenty more, as juce::SpinLock::enter does before it starts yielding;
+    // the audio thread never goes on to wait.
+    bool locked = false;
+    for (int attempt = 0; attempt < 21 && ! locked; ++attempt)
+        locked = coeffRequestLock.tryEnter();
+
+    if (! locked)
+    {
+        postRetryPending = true;
+        return;
+    }
+
+    coeffRequest = r;
+    coeffRequestLock.exit();
+    postRetryPending = false;
+
+    coefficientsDirty.store (true, std::memory_order_release);
+    postedRequests.fetch_add (1, std::memory_order_relaxed);
+    coeffRequestEvent.signal();
+}
+
+CoeffBundle* CoeffBuilder::takePendingBundle() noexcept
+{
+    if (pendingCoeffBundle.load (std::memory_order_relaxed) == nullptr)
+        return nullptr;
+    return pendingCoeffBundle.exchange (nullptr, std::memory_order_acq_rel);
+}
+
+void CoeffBuilder::retireBundle (CoeffBundle* bundle) noexcept
+{
+    if (bundle == nullptr)
+        return;
+    auto* head = retiredBundles.load (std::memory_order_relaxed);
+    do
+        bundle->nextRetired = head;
+    while (! retiredBundles.compare_exchange_weak (head, bundle, std::memory_order_release, std::memory_order_relaxed));
+}
+
+void CoeffBuilder::freeRetiredBundles() noexcept
+{
+    auto* bundle = retiredBundles.exchange (nullptr, std::memory_order_acquire);
+    while (bundle != nullptr)
+    {
+        auto* next = bundle->nextRetired;
+        delete bundle;
+        bundle = next;
+    }
+}
+
+void CoeffBuilder::buildCoeffBundle()
+{
+    CoeffRequest request;
+    {
+        const juce::SpinLock::ScopedLockType lock (coeffRequestLock);
+        request = coeffRequest;
+    }
+
+    auto bundle = designCoeffBundle (request);
+    if (bundle == nullptr)
+        return;
+
+    // Latest wins: a bundle that was published before and never taken is freed here.
+    delete pendingCoeffBundle.exchange (bundle.release(), std::memory_order_acq_rel);
+    publishedBundles.fetch_add (1, std::memory_order_release);
+}
+
+//==============================================================================
+CoeffBuilderThread::CoeffBuilderThread (CoeffBuilder& owner)
+    : juce::Thread ("VeltraneCoeffBuilder"), builder (&owner)
+{
+}
+
+CoeffBuilderThread::~CoeffBuilderThread()
+{
+    stop();
+}
+
+void CoeffBuilderThread::run()
+{
+    while (! threadShouldExit())
+    {
+        builder->waitForRequest (1000);
+        if (threadShouldExit())
+            break;
+
+        builder->freeRetiredBundles();
+        if (builder->takeDirtyFlag())
+            builder->buildCoeffBundle();
+    }
+}
+
+void CoeffBuilderThread::stop()
+{
+    signalThreadShouldExit();
+    builder->wakeBuilder();
+    stopThread (1500);
+}

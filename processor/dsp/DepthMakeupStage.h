@@ -1,0 +1,21 @@
+#pragma once
+
+#include "processor/dsp/ChainContext.h"
+
+// The depth low shelf (90 Hz, depthGain dB, redesigned on the audio thread when the depth or
+// the rate changes) followed by the mode make-up gain.
+class DepthMakeupStage
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params);
+
+    // Redesigns the shelf when the depth at the sub-block start or the sample rate moved.
+    void updateDesign (float depthDb, float sampleRate);
+
+    void process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
+    std::vector<IirFilter> depthShelves;
+    float lastDepthDb = 0.0f;
+    float lastDepthSampleRate = 0.0f;
+    bool designedSincePrepare = false;
+};

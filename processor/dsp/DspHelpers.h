@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <vector>
+
+// Small numeric helpers shared by every stage of the audio engine.
+
+//==============================================================================
+// dB to linear gain through a 12,001-entry table from -60 dB to +60 dB in 0.01 dB steps,
+// linearly interpolated. Below the table it returns 0.001, above it 1000.
+inline constexpr int kDecibelTableSize = 12001;
+const std::array<float, kDecibelTableSize>& decibelToGainTable() noexcept;
+float decibelsToGain (float dB) noexcept;
+
+// 0.5 x below 0.5, then 1.5 (x - 0.5) + 0.25: a gentle start that reaches 1 at x = 1.
+float amountCurve (float x) noexcept;
+
+// 1.6 x amountCurve (x), limited to 0..1 (full drive at x = 0.75).
+float tapeDriveFromAmount (float x) noexcept;
+
+// One-pole smoothing coefficient exp (-1 / (ms / 1000 x fs)) and its complement.
+float onePoleCoefficient (float ms, float sampleRate) noexcept;
+float onePoleIncrement (float ms, float sampleRate) noexcept;
+
+// Every fixed or designed filter frequency stays at or below this fraction of the sample rate,
+// so that no design ever lands above Nyquist at low sample rates.
+inline constexpr float kMaxDesignFrequencyRatio = 0.45f;
+float limitDesignFrequency (float frequency, double sampleRate) noexcept;
+
+//==============================================================================
+using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+// One ramp over a sub-block: per-sample values while it moves, else one constant.
+struct RampBlock
+{
+    const float* values = nullptr;
+    float constant = 0.0f;
+    bool isRamping = false;
+
+    float operator[] (int i) const noexcept { return isRamping ? values[i] : constant; }
+};
+
+// Expands `ramp` over `numSamples` into `buffer` (or a constant when it is not moving) and
+// advances it by `numSamples`. The buffer must already hold at least `numSamples` capacity
+// for the expansion to stay free of allocation.
+RampBlock fillLinearRamp (int numSamples, LinearRamp& ramp, std::vector<float>& buffer) noexcept;
+
+// The same for a ramp that holds decibels: every value passes through decibelsToGain.
+RampBlock fillDecibelRampAsGain (int numSamples, LinearRamp& ramp, std::vector<float>& buffer) noexcept;
+
+// Advances a ramp by a count of steps; a count below 1 leaves it where it is.
+void advanceRamp (LinearRamp& ramp, int numSteps) noexcept;
+
+//==============================================================================
+using SvfFilter = juce::dsp::StateVariableTPTFilter<float>;
+using IirFilter = juce::dsp::IIR::Filter<float>;
+using IirCoefficients = juce::dsp::IIR::Coefficients<float>;
+
+// Sizes a per-channel state-variable filter array to the spec's channel count, prepares each
+// filter and sets its type, resonance and cutoff, then clears its state.
+void prepareSvfFilters (std::vector<SvfFilter>& filters,
+                        const juce::dsp::ProcessSpec& spec,
+                        juce::dsp::StateVariableTPTFilterType type,
+                        float resonance,
+                        float cutoff);
+
+// Sizes a per-channel IIR filter array to the spec's channel count and clears every state.
+// New filters start with JUCE's pass-through coefficients.
+void prepareIirFilters (std::vector<IirFilter>& filters, const juce::dsp::ProcessSpec& spec);
+
+// Gives every filter of the array the same coefficient set; a filter that already holds it is
+// left alone, and no filter state is touched.
+void assignCoefficients (std::vector<IirFilter>& filters, const IirCoefficients::Ptr& coefficients) noexcept;

@@ -1,0 +1,94 @@
+#include "processor/dsp/EngineRamps.h"
+
+namespace
+{
+struct RampTime
+{
+    LinearRamp EngineRamps::*ramp;
+    double seconds;
+};
+
+constexpr RampTime rampTimes[] = {
+    { &EngineRamps::inputGainRamp, 0.012 },     { &EngineRamps::driveTrimRamp, 0.023 },
+    { &EngineRamps::lowCutFreqRamp, 0.1 },      { &EngineRamps::lowCutOnRamp, 0.04 },
+    { &EngineRamps::lowCutQRamp, 0.023 },       { &EngineRamps::highCutFreqRamp, 0.025 },
+    { &EngineRamps::highCutOnRamp, 0.03 },      { &EngineRamps::tiltRamp, 0.012 },
+    { &EngineRamps::clarityRamp, 0.02 },        { &EngineRamps::veltWeightRamp, 0.023 },
+    { &EngineRamps::veltterWeightRamp, 0.023 }, { &EngineRamps::cleanWeightRamp, 0.023 },
+    { &EngineRamps::fetAmountRamp, 0.02 },      { &EngineRamps::tubeAmountRamp, 0.02 },
+    { &EngineRamps::tapeAmountRamp, 0.05 },     { &EngineRamps::tapeHeldRamp, 0.05 },
+    { &EngineRamps::punchAmountRamp, 0.02 },    { &EngineRamps::veltAmountRamp, 0.02 },
+    { &EngineRamps::warmthAmountRamp, 0.02 },   { &EngineRamps::depthRamp, 0.012 },
+    { &EngineRamps::modeMakeupRamp, 0.03 },     { &EngineRamps::tapeDriveBlockRamp, 0.09 },
+    { &EngineRamps::tapeBlockRamp, 0.09 },      { &EngineRamps::tubeBlockRamp, 0.09 },
+    { &EngineRamps::punchBlockRamp, 0.09 },     { &EngineRamps::warmthBlockRamp, 0.09 },
+    { &EngineRamps::outputTrimRamp, 0.023 },    { &EngineRamps::outputGainRamp, 0.012 },
+    { &EngineRamps::outputHpfFreqRamp, 0.1 },   { &EngineRamps::outputHpfOnRamp, 0.04 },
+    { &EngineRamps::outputLpfFreqRamp, 0.025 }, { &EngineRamps::outputLpfOnRamp, 0.03 },
+    { &EngineRamps::clipOnRamp, 0.023 },        { &EngineRamps::clipReleaseRamp, 0.023 },
+    { &EngineRamps::globalMixRamp, 0.02 },      { &EngineRamps::bypassRamp, 0.03 },
+};
+
+struct Expansion
+{
+    LinearRamp EngineRamps::*ramp;
+    RampBlock RampBlocks::*block;
+    bool decibels;
+};
+
+constexpr Expansion expansions[EngineRamps::numPerSampleRamps] = {
+    { &EngineRamps::inputGainRamp, &RampBlocks::inputGainRamp, false },
+    { &EngineRamps::driveTrimRamp, &RampBlocks::driveTrimRamp, true },
+    { &EngineRamps::lowCutFreqRamp, &RampBlocks::lowCutFreqRamp, false },
+    { &EngineRamps::lowCutOnRamp, &RampBlocks::lowCutOnRamp, false },
+    { &EngineRamps::highCutFreqRamp, &RampBlocks::highCutFreqRamp, false },
+    { &EngineRamps::highCutOnRamp, &RampBlocks::highCutOnRamp, false },
+    { &EngineRamps::tiltRamp, &RampBlocks::tiltRamp, false },
+    { &EngineRamps::clarityRamp, &RampBlocks::clarityRamp, false },
+    { &EngineRamps::veltWeightRamp, &RampBlocks::veltWeightRamp, false },
+    { &EngineRamps::veltterWeightRamp, &RampBlocks::veltterWeightRamp, false },
+    { &EngineRamps::cleanWeightRamp, &RampBlocks::cleanWeightRamp, false },
+    { &EngineRamps::fetAmountRamp, &RampBlocks::fetAmountRamp, false },
+    { &EngineRamps::tubeAmountRamp, &RampBlocks::tubeAmountRamp, false },
+    { &EngineRamps::tapeAmountRamp, &RampBlocks::tapeAmountRamp, false },
+    { &EngineRamps::tapeHeldRamp, &RampBlocks::tapeHeldRamp, false },
+    { &EngineRamps::punchAmountRamp, &RampBlocks::punchAmountRamp, false },
+    { &EngineRamps::veltAmountRamp, &RampBlocks::veltAmountRamp, false },
+    { &EngineRamps::warmthAmountRamp, &RampBlocks::warmthAmountRamp, false },
+    { &EngineRamps::modeMakeupRamp, &RampBlocks::modeMakeupRamp, true },
+    { &EngineRamps::outputTrimRamp, &RampBlocks::outputTrimRamp, true },
+    { &EngineRamps::outputGainRamp, &RampBlocks::outputGainRamp, false },
+    { &EngineRamps::outputHpfFreqRamp, &RampBlocks::outputHpfFreqRamp, false },
+    { &EngineRamps::outputHpfOnRamp, &RampBlocks::outputHpfOnRamp, false },
+    { &EngineRamps::outputLpfFreqRamp, &RampBlocks::outputLpfFreqRamp, false },
+    { &EngineRamps::outputLpfOnRamp, &RampBlocks::outputLpfOnRamp, false },
+    { &EngineRamps::globalMixRamp, &RampBlocks::globalMixRamp, false },
+    { &EngineRamps::bypassRamp, &RampBlocks::bypassRamp, false },
+};
+} // namespace
+
+void EngineRamps::reset (double sampleRate) noexcept
+{
+    for (const auto& t : rampTimes)
+        (this->*(t.ramp)).reset (sampleRate, t.seconds);
+}
+
+void EngineRamps::resizeBuffers (int maxBlockSize)
+{
+    for (auto& b : rampBuffers)
+    {
+        b.reserve ((size_t) juce::jmax (1, maxBlockSize));
+        b.resize ((size_t) juce::jmax (1, maxBlockSize));
+    }
+}
+
+void EngineRamps::expand (int numSamples, RampBlocks& blocks) noexcept
+{
+    for (int k = 0; k < numPerSampleRamps; ++k)
+    {
+        const auto& e = expansions[k];
+        auto& ramp = this->*(e.ramp);
+        blocks.*(e.block) = e.decibels ? fillDecibelRampAsGain (numSamples, ramp, rampBuffers[k])
+                                       : fillLinearRamp (numSamples, ramp, rampBuffers[k]);
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "processor/dsp/ChainContext.h"
+
+// The first stages of the chain: the mode pre-shaper, input gain with the mode's drive trim,
+// the input low-cut and high-cut, and the tone tilt with its clarity network.
+class InputStage
+{
+public:
+    // Prepares the cut filters with the current settings and the six fixed tone shelves.
+    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params);
+
+    // Tone activity and clarity network choice, from the tilt and clarity ramps as they stand
+    // after their targets were set and before they are expanded for the sub-block.
+    void updateActivity (const EngineRamps& ramps, int numSamples, float sampleRate) noexcept;
+
+    // Stage 1: the mode pre-shaper, over every channel in place.
+    void preShape (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
+    // Stage 2, first half: gain and drive trim, low-cut, high-cut, tone.
+    void process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
+    std::vector<SvfFilter> lowCutFilters;
+    std::vector<SvfFilter> highCutFilters;
+    std::vector<IirFilter> tiltLowCutShelves;
+    std::vector<IirFilter> tiltHighBoostShelves;
+    std::vector<IirFilter> tiltLowBoostShelves;
+    std::vector<IirFilter> tiltHighCutShelves;
+    std::vector<IirFilter> clarityBoostShelves;
+    std::vector<IirFilter> clarityCutShelves;
+
+    int toneHoldCounter = 0; // carries over between sub-blocks and prepares
+    bool toneActive = false;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "processor/dsp/ChainContext.h"
+#include "processor/dsp/CoeffBundle.h"
+
+// PUNCH saturation (sslMix): a pre-filtered polynomial shaper.
+class PunchStyle
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params);
+
+    // Takes this style's sets from a newly installed bundle (filter states are kept).
+    void installCoefficients (const CoeffBundle& bundle) noexcept;
+
+    // Activity hold and per-sub-block tables, after the ramps are expanded.
+    void beginSubBlock (const ChainContext& ctx) noexcept;
+
+    void process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
+    std::vector<IirFilter> punchPreFilters;
+    int styleHold = 0;
+    bool active = false;
+};

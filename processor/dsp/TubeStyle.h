@@ -1,0 +1,23 @@
+#pragma once
+
+#include "processor/dsp/ChainContext.h"
+#include "processor/dsp/CoeffBundle.h"
+
+// TUBE saturation (tubeMix): a pre-filtered tanh shaper blended by its curve.
+class TubeStyle
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params);
+
+    // Takes this style's sets from a newly installed bundle (filter states are kept).
+    void installCoefficients (const CoeffBundle& bundle) noexcept;
+
+    // Activity hold and per-sub-block tables, after the ramps are expanded.
+    void beginSubBlock (const ChainContext& ctx) noexcept;
+
+    void process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
+    std::vector<IirFilter> tubePreFilters;
+    int styleHold = 0;
+    bool active = false;
+};

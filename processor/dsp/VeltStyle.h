@@ -1,0 +1,18 @@
+#pragma once
+
+#include "processor/dsp/ChainContext.h"
+
+// VELT saturation (ureiMix): a clamped polynomial tanh shaper.
+class VeltStyle
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params);
+
+    // Activity hold and per-sub-block tables, after the ramps are expanded.
+    void beginSubBlock (const ChainContext& ctx) noexcept;
+
+    void process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
+    int styleHold = 0;
+    bool active = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "processor/dsp/ChainContext.h"
+#include "processor/dsp/CoeffBundle.h"
+
+// WARMTH saturation (neveMix): pre-filter, shaper and post-filter; reduced in CLEAN mode.
+class WarmthStyle
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params);
+
+    // Takes this style's sets from a newly installed bundle (filter states are kept).
+    void installCoefficients (const CoeffBundle& bundle) noexcept;
+
+    // Activity hold and per-sub-block tables, after the ramps are expanded.
+    void beginSubBlock (const ChainContext& ctx) noexcept;
+
+    void process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
+    std::vector<IirFilter> warmthPreFilters;
+    std::vector<IirFilter> warmthPostFilters;
+    int styleHold = 0;
+    bool active = false;
+};
