@@ -64,7 +64,7 @@ std::unique_ptr<CoeffBundle> designPlaceholderCoeffBundle (double fs)
         return {};
 
     auto b = std::make_unique<CoeffBundle>();
-    b->designedFrom = { (float) fs, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    b->designedFrom = CoeffRequest::unposted(); // not designed from any request
     b->sampleRate = fs;
     b->punchPre = peak (fs, 3500.0f, 0.6f, 0.0f);
     b->tubePre = peak (fs, 1500.0f, 0.707f, 0.0f);
