@@ -110,6 +110,25 @@ TEST (V3Drift, DeviationScalesWithAmountAndSmallSignalsPassUnchanged)
     }
 }
 
+// The drift's fast tanh forms stay within 1e-6 of the plain formula, in double precision,
+// over the whole range of samples, table values and amounts.
+TEST (V3Drift, SampleStepMatchesThePlainFormula)
+{
+    double worst = 0.0;
+    for (double x = -40.0; x <= 40.0; x += 0.0137)
+        for (double w : { -0.878301, -0.5, 0.0, 0.3, 1.0 })
+            for (double amount : { 0.5, 5.0 })
+            {
+                const double k = 1.01 + 0.006 * w, b = 0.0018 * w;
+                const double t0 = std::tanh (k * b), t1 = std::tanh (k * (b + x));
+                const double s = std::max (k * (1.0 - t0 * t0), 0.05);
+                const double expected = x + ((t1 - t0) / s - x) * 0.014 * amount;
+                const double got = OutputStage::applyDrift ((float) x, (float) w, (float) amount);
+                worst = std::max (worst, std::abs (got - expected) / std::max (1.0, std::abs (x)));
+            }
+    EXPECT_LT (worst, 1.0e-6);
+}
+
 // Table reads interpolate linearly between entries with 21 fraction bits and wrap at the end.
 TEST (V3Drift, TableReadInterpolatesAndWraps)
 {
