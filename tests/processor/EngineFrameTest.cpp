@@ -81,10 +81,27 @@ TEST (EngineFrame, OversizedBlockMatchesSeparateCallsBitForBit)
     MorvVeltraneAudioProcessor whole, split;
     for (auto* p : { &whole, &split })
     {
+        setBusySettings (*p);
         prepareProcessor (*p, fs, prepared);
         ASSERT_TRUE (veltrane::test::settleCoefficients (*p));
-        // Changed after the prepare, so that ramps move across the sub-block borders.
-        setBusySettings (*p);
+        // The tape bias wanders the same way in both (the settling above ran a different number
+        // of empty blocks in each, and every block steps the walk).
+        auto& tape = p->getEngine().tapeStage;
+        tape.tapeRandom.setSeed (1234);
+        tape.tapeWalk = 0.0f;
+        tape.tapeWalkSmoothed = 0.0f;
+
+        // Changed after the prepare, so that ramps move across the sub-block borders. None of
+        // these asks for new style coefficients, whose arrival time would differ between the
+        // two instances.
+        setParameterValue (*p, ParamIDs::inputGain, -4.0f);
+        setParameterValue (*p, ParamIDs::toneTilt, -6.0f);
+        setParameterValue (*p, ParamIDs::lowCutFreq, 300.0f);
+        setParameterValue (*p, ParamIDs::fetMix, 20.0f);
+        setParameterValue (*p, ParamIDs::ureiMix, 90.0f);
+        setParameterValue (*p, ParamIDs::depthGain, 3.0f);
+        setParameterValue (*p, ParamIDs::outputHpf, 50.0f);
+        setParameterValue (*p, ParamIDs::globalMix, 90.0f);
         setParameterValue (*p, ParamIDs::bypassOn, 1.0f);
     }
 
@@ -105,6 +122,8 @@ TEST (EngineFrame, OversizedBlockMatchesSeparateCallsBitForBit)
     }
 
     EXPECT_TRUE (sameSamples (a, b));
+    EXPECT_EQ (whole.getEngine().getCoeffBuilder().getPostedRequestCount(),
+               split.getEngine().getCoeffBuilder().getPostedRequestCount());
     EXPECT_EQ (whole.getMeterUpdateCounter() - wholeCounter, 4); // three full sub-blocks and one of 5
     EXPECT_EQ (split.getMeterUpdateCounter() - splitCounter, 4);
 
@@ -437,5 +456,32 @@ TEST (EngineFrame, GlobalMixZeroGivesTheDryInput)
         juce::AudioBuffer<float> dry (block);
         process (p, block);
         EXPECT_TRUE (sameSamples (block, dry));
+    }
+}
+
+TEST (EngineFrame, PreparedCutFiltersStayBelowNyquist)
+{
+    // Top settings at the lowest rate, and OFF (0 Hz) low-cuts: every starting cutoff lies
+    // within 10 Hz .. 0.45 x the sample rate.
+    for (float lowCut : { 0.0f, 20000.0f })
+    {
+        MorvVeltraneAudioProcessor p;
+        setParameterValue (p, ParamIDs::lowCutFreq, lowCut);
+        setParameterValue (p, ParamIDs::outputHpf, lowCut);
+        setParameterValue (p, ParamIDs::highCutFreq, 20000.0f);
+        setParameterValue (p, ParamIDs::outputLpf, 20000.0f);
+        prepareProcessor (p, 22050.0, 64);
+
+        auto& e = p.getEngine();
+        for (auto* filters : { &e.inputStage.lowCutFilters, &e.inputStage.highCutFilters,
+                               &e.outputStage.outputHpfFilters, &e.outputStage.outputLpfFilters })
+        {
+            ASSERT_EQ (filters->size(), 2u);
+            for (auto& f : *filters)
+            {
+                EXPECT_LE (f.getCutoffFrequency(), 0.45f * 22050.0f);
+                EXPECT_GE (f.getCutoffFrequency(), 10.0f);
+            }
+        }
     }
 }

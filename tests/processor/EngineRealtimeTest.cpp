@@ -108,3 +108,32 @@ TEST (EngineRealtime, AnInstanceWithoutEditorUsesLessThanOneMegabyte)
     EXPECT_LT (t.liveBytes, 1024 * 1024);
     p.reset();
 }
+
+TEST (EngineRealtime, PreparedFiltersTakeNewSetsWithoutAllocatingOrClearing)
+{
+    // A JUCE filter whose set changes order reallocates and clears its state on the next
+    // sample; prepared filters are already of the order every designed set has.
+    const juce::dsp::ProcessSpec spec { 48000.0, 64, 2 };
+    std::vector<IirFilter> filters;
+    prepareIirFilters (filters, spec);
+    ASSERT_EQ (filters.size(), 2u);
+
+    auto lowPass = IirCoefficients::makeLowPass (48000.0, 500.0f, 0.707f);
+    auto shelf = IirCoefficients::makeHighShelf (48000.0, 4000.0f, 0.707f, 2.0f);
+    assignCoefficients (filters, lowPass);
+
+    float tail = 0.0f;
+    {
+        ScopedAllocationCount count;
+        filters[0].processSample (1.0f);
+        for (int i = 0; i < 10; ++i)
+            filters[0].processSample (0.0f);
+        assignCoefficients (filters, shelf); // a new set mid-stream
+        tail = filters[0].processSample (0.0f);
+        const auto t = count.tally();
+        EXPECT_EQ (t.allocations, 0u);
+        EXPECT_EQ (t.frees, 0u);
+    }
+    EXPECT_NE (tail, 0.0f) << "the state was cleared by the set change";
+    EXPECT_EQ (filters[1].coefficients, shelf);
+}
