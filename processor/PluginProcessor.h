@@ -164,6 +164,10 @@ public:
     VeltraneEngine engine { rawParameterValues, v3Enabled, v3Amount };
     std::unique_ptr<CoeffBuilderThread> coeffBuilderThread; // started last, stopped first
 
+    //==============================================================================
+    // Output stage and auto gain readers (processor/ProcessorOutput.cpp)
+    juce::String getAutoGainDebugText() const;
+
 private:
     juce::Array<juce::ChangeListener*> registeredChangeListeners; // message thread only
 
