@@ -1,5 +1,7 @@
 #include "processor/dsp/PunchStyle.h"
 
+#include <cmath>
+
 void PunchStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
 {
     prepareIirFilters (punchPreFilters, spec);
@@ -12,12 +14,42 @@ void PunchStyle::installCoefficients (const CoeffBundle& bundle) noexcept
     assignCoefficients (punchPreFilters, bundle.punchPre);
 }
 
-void PunchStyle::beginSubBlock (const ChainContext&) noexcept
+void PunchStyle::beginSubBlock (const ChainContext& ctx) noexcept
 {
-    active = false; // not built yet
+    const auto& amount = ctx.ramps->punchAmountRamp;
+    active = updateActivityHold (styleHold, ctx.params->amount (kSslMix), lastRampValue (amount, ctx.numSamples),
+                                 ctx.numSamples, styleHoldLength (ctx.sampleRate));
+    if (active)
+        tables.build (amount, ctx.numSamples, true, -2.5f);
 }
 
-void PunchStyle::process (const ChainContext&, juce::AudioBuffer<float>&) noexcept
+void PunchStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
-    // PASS-THROUGH: this style is not built yet.
+    if (! active)
+        return;
+
+    const auto& a = ctx.ramps->punchAmountRamp;
+    const auto& curve = tables.curve;
+    const auto& comp = tables.compensation;
+    const int n = ctx.numSamples;
+
+    for (int ch = 0; ch < ctx.numChannels; ++ch)
+    {
+        auto* x = block.getWritePointer (ch);
+        auto& preFilter = punchPreFilters[(size_t) ch];
+
+        for (int i = 0; i < n; ++i)
+        {
+            // The pre-filter runs on every sample while the style is active; at amount 0 its
+            // output is dropped and the sample passes unchanged.
+            const float p = preFilter.processSample (x[i]);
+            if (a[i] > 1.0e-5f)
+            {
+                const float c = curve[i];
+                const float z = (3.0f * c + 1.0f) * p;
+                const float t = std::tanh (z - 0.333f * z * z * z + 0.01f * z * z);
+                x[i] = t * comp[i] * c + (1.0f - c) * p; // the dry part is the pre-filtered signal
+            }
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "processor/dsp/TubeStyle.h"
 
+#include <cmath>
+
 void TubeStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
 {
     prepareIirFilters (tubePreFilters, spec);
@@ -12,12 +14,36 @@ void TubeStyle::installCoefficients (const CoeffBundle& bundle) noexcept
     assignCoefficients (tubePreFilters, bundle.tubePre);
 }
 
-void TubeStyle::beginSubBlock (const ChainContext&) noexcept
+void TubeStyle::beginSubBlock (const ChainContext& ctx) noexcept
 {
-    active = false; // not built yet
+    const auto& amount = ctx.ramps->tubeAmountRamp;
+    active = updateActivityHold (styleHold, ctx.params->amount (kTubeMix), lastRampValue (amount, ctx.numSamples),
+                                 ctx.numSamples, styleHoldLength (ctx.sampleRate));
+    if (active)
+        tables.build (amount, ctx.numSamples, true, -7.0f);
 }
 
-void TubeStyle::process (const ChainContext&, juce::AudioBuffer<float>&) noexcept
+void TubeStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
-    // PASS-THROUGH: this style is not built yet.
+    if (! active)
+        return;
+
+    const auto& curve = tables.curve;
+    const auto& comp = tables.compensation;
+    const int n = ctx.numSamples;
+
+    for (int ch = 0; ch < ctx.numChannels; ++ch)
+    {
+        auto* x = block.getWritePointer (ch);
+        auto& preFilter = tubePreFilters[(size_t) ch];
+
+        // The pre-filter colours only the saturated part; the dry part is the plain input.
+        for (int i = 0; i < n; ++i)
+        {
+            const float u = x[i];
+            const float c = curve[i];
+            const float p = preFilter.processSample (u);
+            x[i] = comp[i] * std::tanh (p * (10.0f * c + 1.0f)) * c + (1.0f - c) * u;
+        }
+    }
 }

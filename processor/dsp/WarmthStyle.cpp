@@ -1,5 +1,7 @@
 #include "processor/dsp/WarmthStyle.h"
 
+#include <cmath>
+
 void WarmthStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
 {
     prepareIirFilters (warmthPreFilters, spec);
@@ -14,12 +16,46 @@ void WarmthStyle::installCoefficients (const CoeffBundle& bundle) noexcept
     assignCoefficients (warmthPostFilters, bundle.warmthPost);
 }
 
-void WarmthStyle::beginSubBlock (const ChainContext&) noexcept
+void WarmthStyle::beginSubBlock (const ChainContext& ctx) noexcept
 {
-    active = false; // not built yet
+    const auto& amount = ctx.ramps->warmthAmountRamp;
+    active = updateActivityHold (styleHold, ctx.params->amount (kNeveMix), lastRampValue (amount, ctx.numSamples),
+                                 ctx.numSamples, styleHoldLength (ctx.sampleRate));
+    if (active)
+        tables.build (amount, ctx.numSamples, false, -5.0f);
 }
 
-void WarmthStyle::process (const ChainContext&, juce::AudioBuffer<float>&) noexcept
+void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
-    // PASS-THROUGH: this style is not built yet.
+    if (! active)
+        return;
+
+    const auto& a = ctx.ramps->warmthAmountRamp;
+    const auto& wC = ctx.ramps->cleanWeightRamp;
+    const auto& comp = tables.compensation;
+    const int n = ctx.numSamples;
+
+    for (int ch = 0; ch < ctx.numChannels; ++ch)
+    {
+        auto* x = block.getWritePointer (ch);
+        auto& preFilter = warmthPreFilters[(size_t) ch];
+        auto& postFilter = warmthPostFilters[(size_t) ch];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float p = preFilter.processSample (x[i]);
+            const float w = (1.0f - 0.3f * wC[i]) * a[i]; // 30 % less in CLEAN
+
+            if (w > 1.0e-5f)
+            {
+                const float z = (6.0f * w + 1.0f) * p;
+                const float t = std::tanh (z + 0.3f * z * z - 0.1f * z * z * z);
+                x[i] = postFilter.processSample (comp[i] * t * w + (1.0f - w) * p);
+            }
+            else
+            {
+                postFilter.processSample (x[i]); // keeps the post-filter's state moving
+            }
+        }
+    }
 }
