@@ -90,6 +90,10 @@ public:
     int getMeterUpdateCounter() const noexcept { return engine.getMeterUpdateCounter(); }
 
     VeltraneEngine engine { rawParameterValues, v3Enabled, v3Amount };
+
+    //==============================================================================
+    // Output stage and auto gain readers (processor/ProcessorOutput.cpp)
+    juce::String getAutoGainDebugText() const;
     std::unique_ptr<CoeffBuilderThread> coeffBuilderThread; // started last, stopped first
 
 private:

@@ -1,24 +1,267 @@
 #include "processor/dsp/AutoGain.h"
 
-void AutoGain::prepare (const juce::dsp::ProcessSpec&, const ParameterSnapshot&, int maxBlockSize)
+#include <cmath>
+
+namespace
 {
-    agGainBuffer.assign ((size_t) juce::jmax (1, maxBlockSize), 1.0f);
-    agCurrentGain = 1.0f;
+// A level as the followers take it: a NaN counts as silence and anything beyond maxLevel as
+// maxLevel, so no energy, ratio or gain can become NaN or infinite.
+inline float safeLevel (float v) noexcept
+{
+    return v <= AutoGain::maxLevel ? v : (v > AutoGain::maxLevel ? AutoGain::maxLevel : 0.0f);
+}
+
+inline float clampFloat (float v, float lo, float hi) noexcept
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// Energy shown in dB: 20 log10 (sqrt (max (E, 0)) + 1e-9), at least -100.
+double energyToDb (float energy) noexcept
+{
+    const double sum = std::sqrt ((double) juce::jmax (energy, 0.0f)) + 1.0e-9;
+    if (! (sum > 0.0))
+        return -100.0;
+    return juce::jmax (-100.0, 20.0 * std::log10 (sum));
+}
+
+inline double quantise (double v, double step) noexcept
+{
+    return std::round (v / step) * step;
+}
+} // namespace
+
+void AutoGain::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params, int maxBlockSize)
+{
+    sampleRate = (float) spec.sampleRate;
+    const float fs = sampleRate;
+
+    constants.energyRise = onePoleCoefficient (6.0f, fs);
+    constants.energyFall = onePoleCoefficient (100.0f, fs);
+    constants.peakRise = onePoleCoefficient (1.5f, fs);
+    constants.peakFall = onePoleCoefficient (80.0f, fs);
+    constants.gateSmoothing = onePoleIncrement (20.0f, fs);
+    constants.gainFalling = onePoleIncrement (22.0f, fs);
+    constants.gainRising = onePoleIncrement (34.0f, fs);
+    constants.gainHeld = onePoleIncrement (4.0f, fs);
+    constants.limitFalling = onePoleIncrement (12.0f, fs);
+    constants.limitRising = onePoleIncrement (120.0f, fs);
+    constants.gainMin = decibelsToGain (-24.0f);
+    constants.gainMax = decibelsToGain (24.0f);
+    constants.gateOpenLevel = decibelsToGain (-72.0f);
+    constants.gateCloseLevel = decibelsToGain (-78.0f);
+    constants.peakMargin = decibelsToGain (3.0f);
+
+    agDryEnergy = 0.0f;
+    agWetEnergy = 0.0f;
+    agGateOpen = false;
+    agGateSmooth = 0.0f;
     agTargetGain = 1.0f;
+    agCurrentGain = 1.0f;
+    agDryPeak = 0.0f;
+    agWetPeak = 0.0f;
     agPeakLimit = 1.0f;
+    agGainBuffer.assign ((size_t) juce::jmax (1, maxBlockSize), 1.0f);
+    agFastHold = 0;
+    agFingerprintHold = 0;
+    agLastFingerprint = std::numeric_limits<double>::quiet_NaN();
+    agLastInputGainDb = params[kInputGain];
+    agLastAutoGainOn = params.isOn (kAutoGainOn);
+
+    publish();
 }
 
-void AutoGain::beginSubBlock (const ChainContext&) noexcept
+double AutoGain::settingsFingerprint (const ParameterSnapshot& p) noexcept
 {
-    // Not built yet.
+    double f = 0.0;
+    f += 1.7 * quantise (p[kToneTilt], 0.1);
+    f += 1.0 * quantise (p[kInputGain], 0.1);
+    f += 1.9 * quantise (p[kDepthGain], 0.1);
+    f += 0.01 * quantise (sanitiseLowCutValue (p[kLowCutFreq]), 10.0);
+    f += 0.02 * quantise (sanitiseHighCutValue (p[kHighCutFreq]), 10.0);
+    f += 0.03 * quantise (sanitiseLowCutValue (p[kOutputHpf]), 10.0);
+    f += 0.04 * quantise (sanitiseHighCutValue (p[kOutputLpf]), 10.0);
+    f += 0.05 * quantise (p[kTubeMix], 0.5);
+    f += 0.06 * quantise (p[kTapeMix], 0.5);
+    f += 0.07 * quantise (p[kFetMix], 0.5);
+    f += 0.08 * quantise (p[kSslMix], 0.5);
+    f += 0.09 * quantise (p[kUreiMix], 0.5);
+    f += 0.1 * quantise (p[kNeveMix], 0.5);
+    f += p.isOn (kClarityOn) ? 13.0 : 0.0;
+    f += 11.0 * p.clipMode();
+    return f;
 }
 
-void AutoGain::process (const ChainContext&, juce::AudioBuffer<float>&) noexcept
+void AutoGain::beginSubBlock (const ChainContext& ctx) noexcept
 {
-    // PASS-THROUGH: auto gain is not built yet.
+    const auto& p = *ctx.params;
+    const float fs = ctx.sampleRate;
+
+    // A move of the input gain speeds the gain up for 90 ms.
+    const float inputGain = p[kInputGain];
+    const bool moved = std::abs (inputGain - agLastInputGainDb) >= 0.05f;
+    agLastInputGainDb = inputGain;
+    if (moved)
+        agFastHold = juce::jmax (agFastHold, (int) (0.09f * fs));
+
+    // Any other setting that changes the level speeds it up for 45 ms; while that hold runs,
+    // further changes neither restart nor extend it (unless the input gain moved).
+    const double fingerprint = settingsFingerprint (p);
+    const bool changed = ! std::isfinite (agLastFingerprint) || std::abs (fingerprint - agLastFingerprint) > 1.0e-6;
+    const bool on = p.isOn (kAutoGainOn);
+    const bool toggled = on != agLastAutoGainOn;
+    agLastAutoGainOn = on;
+
+    if ((changed || toggled) && (moved || agFingerprintHold <= 0))
+    {
+        agLastFingerprint = fingerprint;
+        const int hold = (int) (0.045f * fs);
+        agFastHold = juce::jmax (agFastHold, hold);
+        agFingerprintHold = juce::jmax (agFingerprintHold, hold);
+    }
+}
+
+bool AutoGain::needsToRun (bool autoGainOn) const noexcept
+{
+    return autoGainOn || std::abs (agCurrentGain - 1.0f) > 1.0e-5f || std::abs (agPeakLimit - 1.0f) > 1.0e-5f;
+}
+
+void AutoGain::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    const int n = juce::jmin (ctx.numSamples, (int) agGainBuffer.size());
+    const bool on = ctx.params->isOn (kAutoGainOn);
+
+    if (needsToRun (on) && n > 0)
+    {
+        const AutoGainStepContext step { *this, on, 1.0e-12f, 1.0592537f,
+                                         constants.gateCloseLevel * constants.gateCloseLevel,
+                                         constants.gateOpenLevel * constants.gateOpenLevel };
+        const auto& outputGain = ctx.ramps->outputGainRamp;
+        const auto& dry = *ctx.dryBuffer;
+
+        if (ctx.numChannels >= 2)
+        {
+            const float* dryL = dry.getReadPointer (0);
+            const float* dryR = dry.getReadPointer (1);
+            float* wetL = block.getWritePointer (0);
+            float* wetR = block.getWritePointer (1);
+            for (int i = 0; i < n; ++i)
+            {
+                const float o = juce::jmax (outputGain[i], 1.0e-6f);
+                const float d = juce::jmax (std::abs (dryL[i]), std::abs (dryR[i]));
+                const float w = juce::jmax (std::abs (wetL[i]), std::abs (wetR[i])) / o;
+                autoGainSampleStep (step, d, w, i);
+                wetL[i] *= agGainBuffer[(size_t) i];
+                wetR[i] *= agGainBuffer[(size_t) i];
+            }
+        }
+        else if (ctx.numChannels == 1)
+        {
+            const float* dryM = dry.getReadPointer (0);
+            float* wetM = block.getWritePointer (0);
+            for (int i = 0; i < n; ++i)
+            {
+                const float o = juce::jmax (outputGain[i], 1.0e-6f);
+                autoGainSampleStep (step, std::abs (dryM[i]), std::abs (wetM[i]) / o, i);
+                wetM[i] *= agGainBuffer[(size_t) i];
+            }
+        }
+
+        publish();
+    }
+
+    agFastHold = juce::jmax (0, agFastHold - ctx.numSamples);
+    agFingerprintHold = juce::jmax (0, agFingerprintHold - ctx.numSamples);
+}
+
+void AutoGain::autoGainSampleStep (const AutoGainStepContext& ctx, float d, float w, int index) noexcept
+{
+    const auto& k = constants;
+    d = safeLevel (d);
+    w = safeLevel (w);
+
+    // 1. Mean-square followers, fast up and slow down.
+    auto follow = [] (float& state, float v, float rise, float fall)
+    {
+        state = (state - v) * (v > state ? rise : fall) + v;
+    };
+    follow (agDryEnergy, d * d, k.energyRise, k.energyFall);
+    follow (agWetEnergy, w * w, k.energyRise, k.energyFall);
+
+    // 2. Gate with hysteresis: closes below -78 dB, opens above -72 dB.
+    if (agGateOpen)
+    {
+        if (agDryEnergy < ctx.closeLevelSquared || agWetEnergy < ctx.closeLevelSquared)
+            agGateOpen = false;
+    }
+    else if (agDryEnergy > ctx.openLevelSquared && agWetEnergy > ctx.openLevelSquared)
+    {
+        agGateOpen = true;
+    }
+
+    // 3. Gate weight.
+    const bool active = ctx.autoGainOn && agGateOpen;
+    agGateSmooth += ((active ? 1.0f : 0.0f) - agGateSmooth) * k.gateSmoothing;
+
+    // 4. and 5. The gain that brings the wet energy to the dry energy, weighted by the gate.
+    float ratio = 1.0f;
+    if (agDryEnergy > ctx.epsilon && agWetEnergy > ctx.epsilon)
+        ratio = std::sqrt ((ctx.epsilon + agDryEnergy) / (ctx.epsilon + agWetEnergy));
+    agTargetGain = clampFloat (1.0f + (clampFloat (ratio, k.gainMin, k.gainMax) - 1.0f) * agGateSmooth,
+                               k.gainMin, k.gainMax);
+
+    // 6. Peak followers.
+    follow (agDryPeak, d, k.peakRise, k.peakFall);
+    follow (agWetPeak, w, k.peakRise, k.peakFall);
+
+    // 7. The applied gain follows the target; faster while a hold runs.
+    const float rate = agFastHold > 0 ? k.gainHeld
+                                      : (agCurrentGain > agTargetGain ? k.gainFalling : k.gainRising);
+    agCurrentGain += (agTargetGain - agCurrentGain) * rate;
+
+    // 8. A boost may not lift the wet peaks more than 3 dB above the dry peaks, and the limit
+    //    never takes the total below the range.
+    float limit = 1.0f;
+    const float boostedWetPeak = agCurrentGain * agWetPeak + ctx.epsilon;
+    const float allowedPeak = k.peakMargin * agDryPeak + ctx.epsilon;
+    if (active && agCurrentGain > 1.0f && boostedWetPeak > allowedPeak)
+    {
+        const float r = allowedPeak / boostedWetPeak;
+        const float q = clampFloat (k.gainMin / agCurrentGain, 0.0f, 1.0f);
+        limit = q > r ? q : juce::jmin (1.0f, r);
+    }
+
+    // 9. The limit moves quickly down and slowly back up.
+    agPeakLimit += (limit - agPeakLimit) * (agPeakLimit > limit ? k.limitFalling : k.limitRising);
+
+    // 10. The gain of this sample, with the +0.5 dB bonus while auto gain is on.
+    agGainBuffer[(size_t) index] = clampFloat (agPeakLimit * agCurrentGain * (ctx.autoGainOn ? ctx.bonus : 1.0f),
+                                               k.gainMin, k.gainMax);
+}
+
+void AutoGain::publish() noexcept
+{
+    published.currentGain.store (agCurrentGain, std::memory_order_relaxed);
+    published.targetGain.store (agTargetGain, std::memory_order_relaxed);
+    published.gateSmooth.store (agGateSmooth, std::memory_order_relaxed);
+    published.gateOpen.store (agGateOpen, std::memory_order_relaxed);
+    published.peakLimit.store (agPeakLimit, std::memory_order_relaxed);
+    published.dryEnergy.store (agDryEnergy, std::memory_order_relaxed);
+    published.wetEnergy.store (agWetEnergy, std::memory_order_relaxed);
 }
 
 juce::String AutoGain::getAutoGainDebugText() const
 {
-    return {};
+    auto load = [] (const std::atomic<float>& v) { return (double) v.load (std::memory_order_relaxed); };
+
+    juce::String text;
+    text << "AG dbg\n";
+    text << "rms cur/tgt " << juce::String (load (published.currentGain), 3) << " / "
+         << juce::String (load (published.targetGain), 3) << "\n";
+    text << "gate " << juce::String (load (published.gateSmooth), 3)
+         << (published.gateOpen.load (std::memory_order_relaxed) ? " open\n" : " closed\n");
+    text << "peak factor " << juce::String (load (published.peakLimit), 3) << "\n";
+    text << "dry/wet env " << juce::String (energyToDb (published.dryEnergy.load (std::memory_order_relaxed)), 1)
+         << " / " << juce::String (energyToDb (published.wetEnergy.load (std::memory_order_relaxed)), 1) << " dB";
+    return text;
 }

@@ -1,5 +1,6 @@
 #include "processor/dsp/Clipper.h"
 
+#include <algorithm>
 #include <cmath>
 
 float clipperReleaseCoefficient (int clipMode, float sampleRate) noexcept
@@ -15,6 +16,10 @@ void Clipper::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapsh
     lastClipSampleRate = fs;
     ramps.clipReleaseRamp.setCurrentAndTargetValue (clipperReleaseCoefficient (lastClipMode, fs));
     clipGains.assign ((size_t) spec.numChannels, 1.0f);
+
+    // Reserved here so that the first sub-block the clipper runs in does not allocate.
+    clipOnBuffer.reserve ((size_t) spec.maximumBlockSize);
+    clipReleaseBuffer.reserve ((size_t) spec.maximumBlockSize);
 }
 
 void Clipper::updateRelease (int clipMode, float sampleRate, EngineRamps& ramps) noexcept
@@ -27,9 +32,43 @@ void Clipper::updateRelease (int clipMode, float sampleRate, EngineRamps& ramps)
     }
 }
 
-void Clipper::process (const ChainContext& ctx, juce::AudioBuffer<float>&, EngineRamps& ramps) noexcept
+void Clipper::process (const ChainContext& ctx, juce::AudioBuffer<float>& block, EngineRamps& ramps) noexcept
 {
-    // PASS-THROUGH: the clipper itself is not built yet; its ramps still move with the audio.
-    advanceRamp (ramps.clipOnRamp, ctx.numSamples);
-    advanceRamp (ramps.clipReleaseRamp, ctx.numSamples);
+    const int n = ctx.numSamples;
+
+    // Off and fully faded out: nothing to do, and the next engagement starts from unity gain.
+    if (ramps.clipOnRamp.getCurrentValue() <= 1.0e-6f && ramps.clipOnRamp.getTargetValue() <= 1.0e-6f)
+    {
+        advanceRamp (ramps.clipOnRamp, n);
+        advanceRamp (ramps.clipReleaseRamp, n);
+        std::fill (clipGains.begin(), clipGains.end(), 1.0f);
+        return;
+    }
+
+    const auto weight = fillLinearRamp (n, ramps.clipOnRamp, clipOnBuffer);
+    const auto release = fillLinearRamp (n, ramps.clipReleaseRamp, clipReleaseBuffer);
+    const int channels = juce::jmin (ctx.numChannels, (int) clipGains.size());
+
+    for (int c = 0; c < channels; ++c)
+    {
+        float* x = block.getWritePointer (c);
+        float g = clipGains[(size_t) c];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float in = x[i];
+            const float level = std::abs (in);
+            const float target = level > threshold ? threshold / level : 1.0f;
+            const float coeff = release[i];
+            g = g <= target ? (1.0f - coeff) * target + coeff * g // release towards the target
+                            : target;                            // attack at once
+            const float y = juce::jlimit (-ceiling, ceiling, in * g);
+            const float m = juce::jlimit (0.0f, 1.0f, weight[i]);
+            // Fully engaged, the clipped sample is used as it is: the cross-fade form would
+            // round a large input's residue back above the ceiling.
+            x[i] = m >= 1.0f ? y : in + (y - in) * m;
+        }
+
+        clipGains[(size_t) c] = g;
+    }
 }

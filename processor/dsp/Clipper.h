@@ -22,6 +22,10 @@ public:
     std::vector<float> clipGains;
     int lastClipMode = -1;
     float lastClipSampleRate = 0.0f;
-    std::vector<float> clipOnBuffer;      // grows on first use
-    std::vector<float> clipReleaseBuffer; // grows on first use
+    std::vector<float> clipOnBuffer;      // reserved by prepare
+    std::vector<float> clipReleaseBuffer; // reserved by prepare
+
+    // Gain reduction starts above -0.01 dB; nothing passes beyond -0.003 dB.
+    static constexpr float threshold = 0.9988487f;
+    static constexpr float ceiling = 0.9996546f;
 };

@@ -22,6 +22,11 @@ void applyGlobalMix (const ChainContext& ctx, juce::AudioBuffer<float>& block, f
                 // Fully bypassed or fully dry: exactly the input.
                 juce::FloatVectorOperations::copy (out, dry, n);
             }
+            else if (constantFactor == 1.0f)
+            {
+                // Fully wet: exactly the processed signal, so the clipper's ceiling holds to
+                // the last bit (dry + (wet - dry) can round above it for a large dry sample).
+            }
             else
             {
                 const float k = constantFactor;

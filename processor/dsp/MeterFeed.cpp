@@ -8,7 +8,7 @@ float MeterFeed::peakToDb (float peak) noexcept
 {
     if (! (peak > 1.0e-12f))
         return -100.0f;
-    return juce::jmax (-100.0f, 20.0f * std::log10 (peak));
+    return 20.0f * std::log10 (peak);
 }
 
 void MeterFeed::write (const float* peaks, int numChannels) noexcept
