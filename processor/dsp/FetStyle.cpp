@@ -1,5 +1,7 @@
 #include "processor/dsp/FetStyle.h"
 
+#include "processor/dsp/FastTanh.h"
+
 #include <cmath>
 
 namespace
@@ -133,7 +135,7 @@ void FetStyle::processClean (const ChainContext& ctx, juce::AudioBuffer<float>& 
 
             const float l = wL[i];
             const float d = (l + 1.0f) * 1.1f;
-            const float t = std::tanh ((0.003f * l + v * smoothed) * d) / d;
+            const float t = fastTanh ((0.003f * l + v * smoothed) * d) / d;
             const float k = dcBlocker.processSample (t);
             const float amount = a[i];
             x[i] = ((k - t) * l + t) * plusThreeDb * comp[i] * amount + (1.0f - amount) * u;
@@ -179,7 +181,7 @@ void FetStyle::processColoured (const ChainContext& ctx, juce::AudioBuffer<float
                 gain = gainDb <= -100.0f ? 0.0f : std::pow (10.0f, 0.05f * gainDb);
             }
 
-            const float t = std::tanh (v * f * gain * 1.1f) / 1.1f;
+            const float t = fastTanh (v * f * gain * 1.1f) / 1.1f;
             const float amount = a[i];
             x[i] = t * plusThreeDb * amount + (1.0f - amount) * u;
         }

@@ -127,25 +127,49 @@ void InputStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& blo
     const float top = 0.49f * ctx.sampleRate;
     const float resonance = ctx.lowCutQ;
 
+    // With gain, trim, cutoffs and on-weights all settled, the same work runs on constants
+    // (the cut filters then keep their coefficients for the whole sub-block).
+    const bool settled = ! (r.inputGainRamp.isRamping || r.driveTrimRamp.isRamping || r.lowCutFreqRamp.isRamping
+                            || r.lowCutOnRamp.isRamping || r.highCutFreqRamp.isRamping || r.highCutOnRamp.isRamping);
+
     for (int c = 0; c < ctx.numChannels; ++c)
     {
         auto* x = block.getWritePointer (c);
         auto& lowCut = lowCutFilters[(size_t) c];
         auto& highCut = highCutFilters[(size_t) c];
 
-        for (int i = 0; i < n; ++i)
+        if (settled)
         {
-            float u = x[i] * r.inputGainRamp[i] * r.driveTrimRamp[i];
+            const float gain = r.inputGainRamp.constant;
+            const float trim = r.driveTrimRamp.constant;
+            const float lowOn = r.lowCutOnRamp.constant;
+            const float highOn = r.highCutOnRamp.constant;
+            moveCutFilter (lowCut, resonance, juce::jlimit (10.0f, top, r.lowCutFreqRamp.constant));
+            moveCutFilter (highCut, juce::jlimit (10.0f, top, r.highCutFreqRamp.constant));
 
-            moveCutFilter (lowCut, resonance, juce::jlimit (10.0f, top, r.lowCutFreqRamp[i]));
-            float y = lowCut.processSample (0, u);
-            u = u + (y - u) * r.lowCutOnRamp[i];
+            for (int i = 0; i < n; ++i)
+            {
+                float u = x[i] * gain * trim;
+                float y = lowCut.processSample (0, u);
+                u = u + (y - u) * lowOn;
+                y = highCut.processSample (0, u);
+                x[i] = u + (y - u) * highOn;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                float u = x[i] * r.inputGainRamp[i] * r.driveTrimRamp[i];
 
-            moveCutFilter (highCut, juce::jlimit (10.0f, top, r.highCutFreqRamp[i]));
-            y = highCut.processSample (0, u);
-            u = u + (y - u) * r.highCutOnRamp[i];
+                moveCutFilter (lowCut, resonance, juce::jlimit (10.0f, top, r.lowCutFreqRamp[i]));
+                float y = lowCut.processSample (0, u);
+                u = u + (y - u) * r.lowCutOnRamp[i];
 
-            x[i] = u;
+                moveCutFilter (highCut, juce::jlimit (10.0f, top, r.highCutFreqRamp[i]));
+                y = highCut.processSample (0, u);
+                x[i] = u + (y - u) * r.highCutOnRamp[i];
+            }
         }
 
         if (toneActive)

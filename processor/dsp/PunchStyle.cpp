@@ -1,5 +1,7 @@
 #include "processor/dsp/PunchStyle.h"
 
+#include "processor/dsp/FastTanh.h"
+
 #include <cmath>
 
 void PunchStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
@@ -46,8 +48,10 @@ void PunchStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& blo
             if (a[i] > 1.0e-5f)
             {
                 const float c = curve[i];
-                const float z = (3.0f * c + 1.0f) * p;
-                const float t = std::tanh (z - 0.333f * z * z * z + 0.01f * z * z);
+                // Beyond +-64 the polynomial is far past tanh's saturation either way; the limit
+                // only keeps z^3 from overflowing for absurd levels.
+                const float z = juce::jlimit (-64.0f, 64.0f, (3.0f * c + 1.0f) * p);
+                const float t = fastTanh (z - 0.333f * z * z * z + 0.01f * z * z);
                 x[i] = t * comp[i] * c + (1.0f - c) * p; // the dry part is the pre-filtered signal
             }
         }

@@ -1,5 +1,7 @@
 #include "processor/dsp/TapeStage.h"
 
+#include "processor/dsp/FastTanh.h"
+
 #include <cmath>
 
 namespace
@@ -187,20 +189,32 @@ void TapeStage::processEngaged (const ChainContext& ctx, juce::AudioBuffer<float
     float envelope = tapeDetectorEnvelope;
     float reduction = tapeReductionDb;
 
+    // Drive, blend and compensation of the saturation; constant over the sub-block unless the
+    // amount or the VELTTER weight moves.
+    struct Shape
+    {
+        float W = 0.0f, P = 0.0f, B = 0.0f, A = 1.0f;
+    } shape;
+    auto computeShape = [&shape, drive] (float amount, float veltterWeight)
+    {
+        const float f = 1.0f + 0.15f * veltterWeight;
+        shape.W = juce::jlimit (0.0f, 1.2f, drive * f);                                  // saturation drive
+        shape.P = shape.W * std::sqrt (shape.W);
+        shape.B = juce::jlimit (0.0f, 1.2f, tapeDriveFromAmount (amount) * 1.2f * f);    // saturation blend
+        shape.A = decibelsToGain (-6.5f * amount);                                        // output compensation
+    };
+    const bool shapeMoves = aX.isRamping || wL.isRamping;
+    if (active && ! shapeMoves)
+        computeShape (aX.constant, wL.constant);
+
     for (int i = 0; i < n; ++i)
     {
         const float amount = aX[i];
         const float e = held[i];
 
-        float W = 0.0f, P = 0.0f, B = 0.0f, A = 1.0f;
-        if (active)
-        {
-            const float f = 1.0f + 0.15f * wL[i];
-            W = juce::jlimit (0.0f, 1.2f, drive * f);                                    // saturation drive
-            P = W * std::sqrt (W);
-            B = juce::jlimit (0.0f, 1.2f, tapeDriveFromAmount (amount) * 1.2f * f);      // saturation blend
-            A = decibelsToGain (-6.5f * amount);                                          // output compensation
-        }
+        if (active && shapeMoves)
+            computeShape (amount, wL[i]);
+        const float W = shape.W, P = shape.P, B = shape.B, A = shape.A;
 
         // Detector on the channel average, after FET and TUBE.
         const float input = numChannels == 2 ? (channels[0][i] + channels[1][i]) * 0.5f : channels[0][i];
@@ -244,7 +258,7 @@ void TapeStage::processEngaged (const ChainContext& ctx, juce::AudioBuffer<float
             z = (4.0f * W + 1.0f) * z + bias;
 
             // Asymmetric: the negative half is driven less.
-            float s = z > 0.0f ? std::tanh (z) : std::tanh (0.8f * z);
+            float s = z > 0.0f ? fastTanh (z) : fastTanh (0.8f * z);
 
             const float p = tapeHighPassFilters[ch].processSample (s);
             const float o = juce::jlimit (0.0f, 0.15f, wobble * 0.1f * W);

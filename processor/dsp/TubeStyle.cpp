@@ -1,5 +1,7 @@
 #include "processor/dsp/TubeStyle.h"
 
+#include "processor/dsp/FastTanh.h"
+
 #include <cmath>
 
 void TubeStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
@@ -43,7 +45,7 @@ void TubeStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
             const float u = x[i];
             const float c = curve[i];
             const float p = preFilter.processSample (u);
-            x[i] = comp[i] * std::tanh (p * (10.0f * c + 1.0f)) * c + (1.0f - c) * u;
+            x[i] = comp[i] * fastTanh (p * (10.0f * c + 1.0f)) * c + (1.0f - c) * u;
         }
     }
 }

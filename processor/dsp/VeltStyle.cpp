@@ -1,5 +1,7 @@
 #include "processor/dsp/VeltStyle.h"
 
+#include "processor/dsp/FastTanh.h"
+
 #include <cmath>
 
 void VeltStyle::prepare (const juce::dsp::ProcessSpec&, const ParameterSnapshot&)
@@ -38,7 +40,7 @@ void VeltStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
             const float z = (6.0f * curve[i] + 1.0f) * juce::jlimit (-1.0f, 1.0f, x[i]);
             const float z2 = z * z;
             const float z3 = z2 * z;
-            const float t = std::tanh (z + 0.2f * z2 - 0.6f * z3 + 0.4f * (z3 * z2));
+            const float t = fastTanh (z + 0.2f * z2 - 0.6f * z3 + 0.4f * (z3 * z2));
             const float amount = a[i];
             x[i] = comp[i] * plusOneDb * t * amount + (1.0f - amount) * x[i];
         }

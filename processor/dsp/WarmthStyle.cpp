@@ -1,5 +1,7 @@
 #include "processor/dsp/WarmthStyle.h"
 
+#include "processor/dsp/FastTanh.h"
+
 #include <cmath>
 
 void WarmthStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
@@ -48,8 +50,9 @@ void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bl
 
             if (w > 1.0e-5f)
             {
-                const float z = (6.0f * w + 1.0f) * p;
-                const float t = std::tanh (z + 0.3f * z * z - 0.1f * z * z * z);
+                // Limited as in PUNCH: the shaper is saturated long before +-64.
+                const float z = juce::jlimit (-64.0f, 64.0f, (6.0f * w + 1.0f) * p);
+                const float t = fastTanh (z + 0.3f * z * z - 0.1f * z * z * z);
                 x[i] = postFilter.processSample (comp[i] * t * w + (1.0f - w) * p);
             }
             else

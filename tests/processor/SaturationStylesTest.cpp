@@ -5,6 +5,10 @@
 #include "EngineTestRig.h"
 
 #include "processor/dsp/DspHelpers.h"
+#include "processor/dsp/FastTanh.h"
+
+#include <cstring>
+#include <limits>
 
 using namespace veltrane::test;
 
@@ -131,7 +135,7 @@ TEST (SaturationStyles, TubeAtFullFollowsItsFormulaWithTheDesignedPreFilter)
     EXPECT_LT (worstDeviation (input, out, [&] (int ch, float x)
                                {
                                    const float p = pre[ch].processSample (x * cleanInputTrim);
-                                   return comp * std::tanh (p * 11.0f) * cleanOutputTrim();
+                                   return comp * fastTanh (p * 11.0f) * cleanOutputTrim();
                                }),
                2.0e-5);
 }
@@ -164,7 +168,7 @@ TEST (SaturationStyles, WarmthAtFullInCleanUsesSeventyPercent)
                                {
                                    const float p = pre[ch].processSample (x * cleanInputTrim);
                                    const float z = (6.0f * w + 1.0f) * p;
-                                   const float t = std::tanh (z + 0.3f * z * z - 0.1f * z * z * z);
+                                   const float t = fastTanh (z + 0.3f * z * z - 0.1f * z * z * z);
                                    return post[ch].processSample (comp * t * w + (1.0f - w) * p) * cleanOutputTrim();
                                }),
                2.0e-5);
@@ -184,7 +188,7 @@ TEST (SaturationStyles, VeltAtFullFollowsItsFormula)
     EXPECT_LT (worstDeviation (input, out, [&] (int, float x)
                                {
                                    const float z = 7.0f * juce::jlimit (-1.0f, 1.0f, x * cleanInputTrim);
-                                   const float t = std::tanh (z + 0.2f * z * z - 0.6f * z * z * z + 0.4f * z * z * z * z * z);
+                                   const float t = fastTanh (z + 0.2f * z * z - 0.6f * z * z * z + 0.4f * z * z * z * z * z);
                                    return comp * 1.1220185f * t * cleanOutputTrim();
                                }),
                2.0e-5);
@@ -281,4 +285,23 @@ TEST (SaturationStyles, EveryStyleAtFullStaysFiniteAtEveryRate)
                 EXPECT_GT (rms (out, 0, 0, out.getNumSamples()), 1.0e-4);
                 EXPECT_GE (rig.processor->getEngine().getInstalledBundleCount(), 1);
             }
+}
+
+// The shapers' tanh stays within 2e-7 of the C library's over the whole float range; the
+// reference models above use it so that filter round-off does not blur their comparison.
+TEST (SaturationStyles, FastTanhMatchesTheLibrary)
+{
+    double worst = 0.0;
+    for (std::uint32_t bits = 0; bits < 0x7f800000u; bits += 331)
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof (x));
+        for (const float v : { x, -x })
+            worst = std::max (worst, std::abs ((double) fastTanh (v) - (double) std::tanh (v)));
+    }
+    EXPECT_LT (worst, 2.0e-7);
+    EXPECT_EQ (fastTanh (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ (fastTanh (-std::numeric_limits<float>::infinity()), -1.0f);
+    EXPECT_TRUE (std::isnan (fastTanh (std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_EQ (fastTanh (0.0f), 0.0f);
 }
