@@ -83,6 +83,16 @@ void BM_ChainEveryStyleAtFull (benchmark::State& state)
 }
 BENCHMARK (BM_ChainEveryStyleAtFull)->Arg (0)->Arg (1)->Arg (2)->ArgName ("mode")->Unit (benchmark::kMicrosecond);
 
+void BM_ChainOneStyleAtFull (benchmark::State& state)
+{
+    static const char* const ids[] = { ParamIDs::fetMix, ParamIDs::tubeMix, ParamIDs::tapeMix,
+                                       ParamIDs::sslMix, ParamIDs::ureiMix, ParamIDs::neveMix };
+    const auto* id = ids[state.range (0)];
+    runChain (state, [id] (MorvVeltraneAudioProcessor& p) { setParameter (p, id, 100.0f); });
+}
+// 0 FET, 1 TUBE, 2 TAPE, 3 PUNCH, 4 VELT, 5 WARMTH (VELT mode)
+BENCHMARK (BM_ChainOneStyleAtFull)->DenseRange (0, 5)->ArgName ("style")->Unit (benchmark::kMicrosecond);
+
 // One benchmark per embedded factory preset, named after it.
 const bool factoryPresetBenchmarksRegistered = []
 {

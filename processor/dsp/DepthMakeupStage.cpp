@@ -1,5 +1,7 @@
 #include "processor/dsp/DepthMakeupStage.h"
 
+#include "processor/dsp/FilterPass.h"
+
 #include <cmath>
 
 void DepthMakeupStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
@@ -34,18 +36,18 @@ void DepthMakeupStage::process (const ChainContext& ctx, juce::AudioBuffer<float
     for (int ch = 0; ch < ctx.numChannels; ++ch)
     {
         auto* x = block.getWritePointer (ch);
-        auto& shelf = depthShelves[(size_t) ch];
+        filterInPlace (depthShelves[(size_t) ch], x, n);
 
         if (makeup.isRamping)
         {
             for (int i = 0; i < n; ++i)
-                x[i] = shelf.processSample (x[i]) * makeup.values[i];
+                x[i] = x[i] * makeup.values[i];
         }
         else
         {
             const float g = makeup.constant;
             for (int i = 0; i < n; ++i)
-                x[i] = shelf.processSample (x[i]) * g;
+                x[i] = x[i] * g;
         }
     }
 }

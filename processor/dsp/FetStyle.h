@@ -36,5 +36,6 @@ private:
     void processColoured (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
 
     StyleTables tables;
+    juce::AudioBuffer<float> scratch; // per-sub-block work buffers, sized by prepare
     bool cleanPath = false;
 };

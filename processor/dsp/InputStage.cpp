@@ -1,5 +1,7 @@
 #include "processor/dsp/InputStage.h"
 
+#include "processor/dsp/FilterPass.h"
+
 #include <cmath>
 
 namespace
@@ -56,6 +58,8 @@ void InputStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSna
     // The clarity network: a 4 kHz high shelf up or down.
     assignCoefficients (clarityBoostShelves, makeShelf (true, sr, 4000.0f, 0.45f, 12.0f));
     assignCoefficients (clarityCutShelves, makeShelf (true, sr, 4000.0f, 0.45f, -12.0f));
+
+    toneScratch.setSize (4, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
 
     toneActive = false;
     runWarmNetwork = true;
@@ -180,16 +184,30 @@ void InputStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& blo
 void InputStage::processTone (int channel, float* x, const ChainContext& ctx) noexcept
 {
     const auto& r = *ctx.ramps;
-    const int n = ctx.numSamples;
+    const int n = juce::jmin (ctx.numSamples, toneScratch.getNumSamples());
     const auto ch = (size_t) channel;
     constexpr float oneTwelfth = 1.0f / 12.0f;
 
-    auto& lowCut = tiltLowCutShelves[ch];
-    auto& highBoost = tiltHighBoostShelves[ch];
-    auto& lowBoost = tiltLowBoostShelves[ch];
-    auto& highCut = tiltHighCutShelves[ch];
-    auto& clarityBoost = clarityBoostShelves[ch];
-    auto& clarityCut = clarityCutShelves[ch];
+    // Each path's shelves see only the stage input, so each path is filtered over the whole
+    // sub-block in one pass; filters of a network that does not run receive nothing.
+    float* upWarm = toneScratch.getWritePointer (0);
+    float* downWarm = toneScratch.getWritePointer (1);
+    float* upClear = toneScratch.getWritePointer (2);
+    float* downClear = toneScratch.getWritePointer (3);
+
+    if (runWarmNetwork)
+    {
+        filterCopy (tiltLowCutShelves[ch], x, upWarm, n);
+        filterInPlace (tiltHighBoostShelves[ch], upWarm, n);
+        filterCopy (tiltLowBoostShelves[ch], x, downWarm, n);
+        filterInPlace (tiltHighCutShelves[ch], downWarm, n);
+    }
+
+    if (runClarityNetwork)
+    {
+        filterCopy (clarityBoostShelves[ch], x, upClear, n);
+        filterCopy (clarityCutShelves[ch], x, downClear, n);
+    }
 
     for (int i = 0; i < n; ++i)
     {
@@ -198,21 +216,8 @@ void InputStage::processTone (int channel, float* x, const ChainContext& ctx) no
         const float up = juce::jlimit (0.0f, 1.0f, t * oneTwelfth);
         const float down = juce::jlimit (0.0f, 1.0f, -t * oneTwelfth);
 
-        float warm = 0.0f, clear = 0.0f;
-
-        if (runWarmNetwork)
-        {
-            const float upW = highBoost.processSample (lowCut.processSample (u));
-            const float downW = highCut.processSample (lowBoost.processSample (u));
-            warm = u + up * (upW - u) + down * (downW - u);
-        }
-
-        if (runClarityNetwork)
-        {
-            const float upC = clarityBoost.processSample (u);
-            const float downC = clarityCut.processSample (u);
-            clear = u + up * (upC - u) + down * (downC - u);
-        }
+        const float warm = runWarmNetwork ? u + up * (upWarm[i] - u) + down * (downWarm[i] - u) : 0.0f;
+        const float clear = runClarityNetwork ? u + up * (upClear[i] - u) + down * (downClear[i] - u) : 0.0f;
 
         if (! runClarityNetwork)
             x[i] = warm;

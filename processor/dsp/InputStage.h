@@ -38,4 +38,6 @@ public:
 
 private:
     void processTone (int channel, float* samples, const ChainContext& ctx) noexcept;
+
+    juce::AudioBuffer<float> toneScratch; // the four tone paths of one channel, sized by prepare
 };

@@ -1,12 +1,14 @@
 #include "processor/dsp/PunchStyle.h"
 
 #include "processor/dsp/FastTanh.h"
+#include "processor/dsp/FilterPass.h"
 
 #include <cmath>
 
 void PunchStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
 {
     prepareIirFilters (punchPreFilters, spec);
+    scratch.setSize (1, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
     styleHold = 0;
     active = false;
 }
@@ -33,18 +35,19 @@ void PunchStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& blo
     const auto& a = ctx.ramps->punchAmountRamp;
     const auto& curve = tables.curve;
     const auto& comp = tables.compensation;
-    const int n = ctx.numSamples;
+    const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
 
     for (int ch = 0; ch < ctx.numChannels; ++ch)
     {
         auto* x = block.getWritePointer (ch);
-        auto& preFilter = punchPreFilters[(size_t) ch];
+        float* pre = scratch.getWritePointer (0);
+        filterCopy (punchPreFilters[(size_t) ch], x, pre, n);
 
         for (int i = 0; i < n; ++i)
         {
             // The pre-filter runs on every sample while the style is active; at amount 0 its
             // output is dropped and the sample passes unchanged.
-            const float p = preFilter.processSample (x[i]);
+            const float p = pre[i];
             if (a[i] > 1.0e-5f)
             {
                 const float c = curve[i];

@@ -1,6 +1,7 @@
 #include "processor/dsp/TapeStage.h"
 
 #include "processor/dsp/FastTanh.h"
+#include "processor/dsp/FilterPass.h"
 
 #include <cmath>
 
@@ -44,6 +45,8 @@ void TapeStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnap
     hfFall = onePoleIncrement (10.0f, fs);
     walkSmoothing = onePoleCoefficient (1000.0f, fs);
     hysteresisHold = juce::jmax (1, (int) std::lround (0.03f * fs));
+
+    scratch.setSize (numScratchBuffers, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
 
     const auto channels = (size_t) spec.numChannels;
     tapeHfEnvelope.assign (channels, 0.0f);
@@ -124,101 +127,44 @@ void TapeStage::stepRandomWalk (float) noexcept
 void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     const auto& r = *ctx.ramps;
-    const int n = ctx.numSamples;
-    const int numChannels = ctx.numChannels;
+    const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
+    const int numChannels = juce::jmin (ctx.numChannels, 2, (int) preEmphasisFilters.size());
     if (n <= 0 || numChannels <= 0)
         return;
 
-    // With the style disengaged and the held amount settled at 0 the compression line has no
-    // effect; only the detector keeps following the signal.
-    if (! active && ! r.tapeHeldRamp.isRamping && r.tapeHeldRamp.constant == 0.0f)
-    {
-        const auto* left = block.getReadPointer (0);
-        const auto* right = numChannels == 2 ? block.getReadPointer (1) : nullptr;
-        const auto& aX = r.tapeAmountRamp;
-        float envelope = tapeDetectorEnvelope;
-        float reduction = tapeReductionDb;
-
-        for (int i = 0; i < n; ++i)
-        {
-            const float input = right != nullptr ? (left[i] + right[i]) * 0.5f : left[i];
-            const float y = std::abs (tapeDetectorHighPass.processSample (input));
-
-            if (y > envelope)
-                envelope = (1.0f - detectorAttack) * y + detectorAttack * envelope;
-            else
-            {
-                const float q = juce::jlimit (0.0f, 1.0f, (reduction - 1.0f) / 5.0f);
-                const float c = detectorReleaseFast + (3.0f - 2.0f * q) * q * q * (detectorReleaseSlow - detectorReleaseFast);
-                envelope = (1.0f - c) * y + c * envelope;
-            }
-
-            const float level = tapeLevelDb (envelope);
-            const float threshold = -12.0f - 28.0f * aX[i];
-            reduction = level > threshold ? juce::jlimit (0.0f, 60.0f, 0.75f * (level - threshold)) : 0.0f;
-        }
-
-        tapeDetectorEnvelope = envelope;
-        tapeReductionDb = reduction;
-        return;
-    }
-
-    processEngaged (ctx, block);
-}
-
-void TapeStage::processEngaged (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
-{
-    const auto& r = *ctx.ramps;
-    const int n = ctx.numSamples;
-    const int numChannels = juce::jmin (ctx.numChannels, 2);
     const auto& aX = r.tapeAmountRamp;
     const auto& held = r.tapeHeldRamp;
-    const auto& wV = r.veltWeightRamp;
-    const auto& wL = r.veltterWeightRamp;
-    const auto& wC = r.cleanWeightRamp;
-
     float* channels[2] = { block.getWritePointer (0), numChannels == 2 ? block.getWritePointer (1) : nullptr };
 
-    const float drive = blockDrive;
-    const float makeupDb = blockMakeupDb;
-    const float knee = blockKnee;
-    const float walk = tapeWalkSmoothed;
-    const float bias = 0.0005f * walk;
-    const float wobble = 1.0f + 0.002f * walk;
+    // The work is done in passes over the sub-block: the detector depends only on this stage's
+    // input and each channel's chain only on its own samples, so filtering whole sub-blocks
+    // gives exactly the sample-by-sample result.
 
+    // Detector input: the channel average after FET and TUBE, through the detector high-pass.
+    float* detector = scratch.getWritePointer (detectorBuffer);
+    if (numChannels == 2)
+        for (int i = 0; i < n; ++i)
+            detector[i] = (channels[0][i] + channels[1][i]) * 0.5f;
+    else
+        std::copy (channels[0], channels[0] + n, detector);
+    filterInPlace (tapeDetectorHighPass, detector, n);
+
+    // With the style disengaged and the held amount settled at 0 the compression line has no
+    // effect; only the detector keeps following the signal.
+    const bool quiet = ! active && ! held.isRamping && held.constant == 0.0f;
+
+    // An envelope this far under the (steady) threshold gives no reduction; the margin keeps
+    // the shortcut clear of the logarithm's rounding at the threshold itself.
+    const float quietEnvelope = std::pow (10.0f, (-12.0f - 28.0f * aX.constant) / 20.0f) * 0.999f;
+
+    float* gains = scratch.getWritePointer (gainBuffer);
+    const float makeupDb = blockMakeupDb;
     float envelope = tapeDetectorEnvelope;
     float reduction = tapeReductionDb;
 
-    // Drive, blend and compensation of the saturation; constant over the sub-block unless the
-    // amount or the VELTTER weight moves.
-    struct Shape
-    {
-        float W = 0.0f, P = 0.0f, B = 0.0f, A = 1.0f;
-    } shape;
-    auto computeShape = [&shape, drive] (float amount, float veltterWeight)
-    {
-        const float f = 1.0f + 0.15f * veltterWeight;
-        shape.W = juce::jlimit (0.0f, 1.2f, drive * f);                                  // saturation drive
-        shape.P = shape.W * std::sqrt (shape.W);
-        shape.B = juce::jlimit (0.0f, 1.2f, tapeDriveFromAmount (amount) * 1.2f * f);    // saturation blend
-        shape.A = decibelsToGain (-6.5f * amount);                                        // output compensation
-    };
-    const bool shapeMoves = aX.isRamping || wL.isRamping;
-    if (active && ! shapeMoves)
-        computeShape (aX.constant, wL.constant);
-
     for (int i = 0; i < n; ++i)
     {
-        const float amount = aX[i];
-        const float e = held[i];
-
-        if (active && shapeMoves)
-            computeShape (amount, wL[i]);
-        const float W = shape.W, P = shape.P, B = shape.B, A = shape.A;
-
-        // Detector on the channel average, after FET and TUBE.
-        const float input = numChannels == 2 ? (channels[0][i] + channels[1][i]) * 0.5f : channels[0][i];
-        const float y = std::abs (tapeDetectorHighPass.processSample (input));
+        const float y = std::abs (detector[i]);
 
         if (y > envelope)
             envelope = (1.0f - detectorAttack) * y + detectorAttack * envelope;
@@ -230,71 +176,151 @@ void TapeStage::processEngaged (const ChainContext& ctx, juce::AudioBuffer<float
             envelope = (1.0f - c) * y + c * envelope;
         }
 
-        const float level = tapeLevelDb (envelope);
-        const float threshold = -12.0f - 28.0f * amount;
-        const float h = level > threshold ? juce::jlimit (0.0f, 60.0f, 0.75f * (level - threshold)) : 0.0f;
-        reduction = h;
+        if (aX.isRamping || envelope > quietEnvelope)
+        {
+            const float level = tapeLevelDb (envelope);
+            const float threshold = -12.0f - 28.0f * aX[i];
+            reduction = level > threshold ? juce::jlimit (0.0f, 60.0f, 0.75f * (level - threshold)) : 0.0f;
+        }
+        else
+        {
+            reduction = 0.0f; // clearly below the threshold: the logarithm would give 0 as well
+        }
 
         // 4:1 above the threshold, half of it made up again (at most M dB).
-        const float G = decibelsToGain (-h) * decibelsToGain (juce::jmin (makeupDb, h / 2.0f));
-        const float compressionWeight = 0.4f * wV[i] + 0.7f * wL[i] + 0.23f * wC[i];
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto ch = (size_t) c;
-            float* x = channels[c];
-            const float in = x[i];
-            const float xG = in * G;
-            const float xc = in + (xG - knee * (xG * xG * xG) - in) * compressionWeight * e;
-
-            if (! active)
-            {
-                x[i] = xc;
-                continue;
-            }
-
-            const float pre = preEmphasisFilters[ch].processSample (xc);
-            float z = std::abs (pre) > 0.25f ? pre - 0.006f * pre * pre * pre : pre;
-            z = (4.0f * W + 1.0f) * z + bias;
-
-            // Asymmetric: the negative half is driven less.
-            float s = z > 0.0f ? fastTanh (z) : fastTanh (0.8f * z);
-
-            const float p = tapeHighPassFilters[ch].processSample (s);
-            const float o = juce::jlimit (0.0f, 0.15f, wobble * 0.1f * W);
-            s = s - 0.04f * o * (p * p * p);
-
-            // HF loss grows with the level of the saturated signal.
-            float& env = tapeHfEnvelope[ch];
-            const float level2 = std::abs (s);
-            env += (level2 - env) * (level2 > env ? hfRise : hfFall);
-            const float loss = env > 0.3f ? juce::jlimit (0.0f, 0.08f, (env - 0.3f) * 0.3f * P) : 0.0f;
-
-            const float m = B * s + (1.0f - B) * pre;
-
-            float g = deEmphasisFilters[ch].processSample (m);
-            g = presenceShelves[ch].processSample (g);
-            g = midPeakFilters[ch].processSample (g);
-            g = hfLossShelves[ch].processSample (g);
-            g = headBumpFilters[ch].processSample (g);
-
-            const float b = tapeBodyPeaks[ch].processSample (g);
-            g = g + (b - g) * amount;
-
-            const float t = 3200.0f * loss;
-            const int idx = juce::jlimit (0, 255, (int) t);
-            const float coefficient = tapeHfLossTable[(size_t) idx]
-                                      + (tapeHfLossTable[(size_t) idx + 1] - tapeHfLossTable[(size_t) idx]) * (t - (float) idx);
-            float& lp = tapeLowpassState[ch];
-            lp += (g - lp) * coefficient;
-
-            const float out = ((1.0f - loss) * g + loss * lp) * A;
-            x[i] = xc + (out - xc) * e;
-        }
+        if (! quiet)
+            gains[i] = decibelsToGain (-reduction) * decibelsToGain (juce::jmin (makeupDb, reduction / 2.0f));
     }
 
     tapeDetectorEnvelope = envelope;
     tapeReductionDb = reduction;
+
+    if (quiet)
+        return;
+
+    // The compression line, on every channel whether the style is engaged or not.
+    const auto& wV = r.veltWeightRamp;
+    const auto& wL = r.veltterWeightRamp;
+    const auto& wC = r.cleanWeightRamp;
+    const float knee = blockKnee;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* x = channels[c];
+        for (int i = 0; i < n; ++i)
+        {
+            const float in = x[i];
+            const float xG = in * gains[i];
+            x[i] = in + (xG - knee * (xG * xG * xG) - in) * (0.4f * wV[i] + 0.7f * wL[i] + 0.23f * wC[i]) * held[i];
+        }
+    }
+
+    if (active)
+        processEngaged (ctx, channels, numChannels, n);
+}
+
+void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels, int numChannels, int n) noexcept
+{
+    const auto& r = *ctx.ramps;
+    const auto& aX = r.tapeAmountRamp;
+    const auto& held = r.tapeHeldRamp;
+    const auto& wL = r.veltterWeightRamp;
+
+    const float drive = blockDrive;
+    const float walk = tapeWalkSmoothed;
+    const float bias = 0.0005f * walk;
+    const float wobble = 1.0f + 0.002f * walk;
+
+    // Drive W (and P = W^1.5), blend B and compensation A of the saturation: constant over
+    // the sub-block unless the amount or the VELTTER weight moves.
+    struct Shape
+    {
+        float W = 0.0f, P = 0.0f, B = 0.0f, A = 1.0f;
+    };
+    auto shapeFor = [drive] (float amount, float veltterWeight)
+    {
+        Shape shape;
+        const float f = 1.0f + 0.15f * veltterWeight;
+        shape.W = juce::jlimit (0.0f, 1.2f, drive * f);
+        shape.P = shape.W * std::sqrt (shape.W);
+        shape.B = juce::jlimit (0.0f, 1.2f, tapeDriveFromAmount (amount) * 1.2f * f); // above 1 it extrapolates
+        shape.A = decibelsToGain (-6.5f * amount);
+        return shape;
+    };
+    const bool shapeMoves = aX.isRamping || wL.isRamping;
+    const Shape steady = shapeFor (aX.constant, wL.constant);
+    auto shapeAt = [&] (int i) { return shapeMoves ? shapeFor (aX[i], wL[i]) : steady; };
+
+    float* pre = scratch.getWritePointer (preEmphasisBuffer);
+    float* saturated = scratch.getWritePointer (saturatedBuffer);
+    float* highPassed = scratch.getWritePointer (highPassBuffer);
+    float* tone = scratch.getWritePointer (toneBuffer);
+    float* loss = scratch.getWritePointer (lossBuffer);
+    float* body = scratch.getWritePointer (bodyBuffer);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto ch = (size_t) c;
+        float* x = channels[c]; // the compressed signal xc
+
+        filterCopy (preEmphasisFilters[ch], x, pre, n);
+
+        // Soft clip above 0.25, drive with the wandering bias, asymmetric tanh (the negative
+        // half is driven less).
+        for (int i = 0; i < n; ++i)
+        {
+            const float y = pre[i];
+            float z = std::abs (y) > 0.25f ? y - 0.006f * y * y * y : y;
+            z = (4.0f * shapeAt (i).W + 1.0f) * z + bias;
+            saturated[i] = z > 0.0f ? fastTanh (z) : fastTanh (0.8f * z);
+        }
+
+        filterCopy (tapeHighPassFilters[ch], saturated, highPassed, n);
+
+        // High-frequency cubic trim, the HF-loss amount from the saturated level, and the blend.
+        float env = tapeHfEnvelope[ch];
+        for (int i = 0; i < n; ++i)
+        {
+            const auto shape = shapeAt (i);
+            const float p = highPassed[i];
+            const float o = juce::jlimit (0.0f, 0.15f, wobble * 0.1f * shape.W);
+            const float s = saturated[i] - 0.04f * o * (p * p * p);
+
+            const float level = std::abs (s);
+            env += (level - env) * (level > env ? hfRise : hfFall);
+            loss[i] = env > 0.3f ? juce::jlimit (0.0f, 0.08f, (env - 0.3f) * 0.3f * shape.P) : 0.0f;
+
+            tone[i] = shape.B * s + (1.0f - shape.B) * pre[i];
+        }
+        tapeHfEnvelope[ch] = env;
+
+        // The tone network, in order, then the low body peak blended in by the amount.
+        filterInPlace (deEmphasisFilters[ch], tone, n);
+        filterInPlace (presenceShelves[ch], tone, n);
+        filterInPlace (midPeakFilters[ch], tone, n);
+        filterInPlace (hfLossShelves[ch], tone, n);
+        filterInPlace (headBumpFilters[ch], tone, n);
+        filterCopy (tapeBodyPeaks[ch], tone, body, n);
+
+        float lowpass = tapeLowpassState[ch];
+        for (int i = 0; i < n; ++i)
+        {
+            const float amount = aX[i];
+            const float g = tone[i] + (body[i] - tone[i]) * amount;
+
+            // Level-dependent one-pole from the 18 kHz .. 12 kHz coefficient table.
+            const float nl = loss[i];
+            const float t = 3200.0f * nl;
+            const int idx = juce::jlimit (0, 255, (int) t);
+            const float coefficient = tapeHfLossTable[(size_t) idx]
+                                      + (tapeHfLossTable[(size_t) idx + 1] - tapeHfLossTable[(size_t) idx]) * (t - (float) idx);
+            lowpass += (g - lowpass) * coefficient;
+
+            const float out = ((1.0f - nl) * g + nl * lowpass) * shapeAt (i).A;
+            const float xc = x[i];
+            x[i] = xc + (out - xc) * held[i];
+        }
+        tapeLowpassState[ch] = lowpass;
+    }
 }
 
 void TapeStage::crossFeed (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept

@@ -65,7 +65,22 @@ public:
     int hysteresisHold = 1;           // about 30 ms
 
 private:
-    void processEngaged (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+    void processEngaged (const ChainContext& ctx, float* const* channels, int numChannels, int numSamples) noexcept;
+
+    // Per-sub-block work buffers, sized by prepare.
+    enum ScratchBuffer
+    {
+        detectorBuffer,
+        gainBuffer,
+        preEmphasisBuffer,
+        saturatedBuffer,
+        highPassBuffer,
+        toneBuffer,
+        lossBuffer,
+        bodyBuffer,
+        numScratchBuffers
+    };
+    juce::AudioBuffer<float> scratch;
 
     float initialHeld = 0.0f;
 

@@ -1,12 +1,14 @@
 #include "processor/dsp/TubeStyle.h"
 
 #include "processor/dsp/FastTanh.h"
+#include "processor/dsp/FilterPass.h"
 
 #include <cmath>
 
 void TubeStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
 {
     prepareIirFilters (tubePreFilters, spec);
+    scratch.setSize (1, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
     styleHold = 0;
     active = false;
 }
@@ -32,20 +34,19 @@ void TubeStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
 
     const auto& curve = tables.curve;
     const auto& comp = tables.compensation;
-    const int n = ctx.numSamples;
+    const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
 
     for (int ch = 0; ch < ctx.numChannels; ++ch)
     {
         auto* x = block.getWritePointer (ch);
-        auto& preFilter = tubePreFilters[(size_t) ch];
+        float* pre = scratch.getWritePointer (0);
+        filterCopy (tubePreFilters[(size_t) ch], x, pre, n);
 
         // The pre-filter colours only the saturated part; the dry part is the plain input.
         for (int i = 0; i < n; ++i)
         {
-            const float u = x[i];
             const float c = curve[i];
-            const float p = preFilter.processSample (u);
-            x[i] = comp[i] * fastTanh (p * (10.0f * c + 1.0f)) * c + (1.0f - c) * u;
+            x[i] = comp[i] * fastTanh (pre[i] * (10.0f * c + 1.0f)) * c + (1.0f - c) * x[i];
         }
     }
 }

@@ -24,4 +24,5 @@ public:
 
 private:
     StyleTables tables;
+    juce::AudioBuffer<float> scratch; // per-sub-block work buffers, sized by prepare
 };

@@ -1,6 +1,7 @@
 #include "processor/dsp/WarmthStyle.h"
 
 #include "processor/dsp/FastTanh.h"
+#include "processor/dsp/FilterPass.h"
 
 #include <cmath>
 
@@ -8,6 +9,7 @@ void WarmthStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSn
 {
     prepareIirFilters (warmthPreFilters, spec);
     prepareIirFilters (warmthPostFilters, spec);
+    scratch.setSize (2, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
     styleHold = 0;
     active = false;
 }
@@ -35,17 +37,18 @@ void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bl
     const auto& a = ctx.ramps->warmthAmountRamp;
     const auto& wC = ctx.ramps->cleanWeightRamp;
     const auto& comp = tables.compensation;
-    const int n = ctx.numSamples;
+    const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
 
     for (int ch = 0; ch < ctx.numChannels; ++ch)
     {
         auto* x = block.getWritePointer (ch);
-        auto& preFilter = warmthPreFilters[(size_t) ch];
-        auto& postFilter = warmthPostFilters[(size_t) ch];
+        float* pre = scratch.getWritePointer (0);
+        float* post = scratch.getWritePointer (1);
+        filterCopy (warmthPreFilters[(size_t) ch], x, pre, n);
 
         for (int i = 0; i < n; ++i)
         {
-            const float p = preFilter.processSample (x[i]);
+            const float p = pre[i];
             const float w = (1.0f - 0.3f * wC[i]) * a[i]; // 30 % less in CLEAN
 
             if (w > 1.0e-5f)
@@ -53,12 +56,18 @@ void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bl
                 // Limited as in PUNCH: the shaper is saturated long before +-64.
                 const float z = juce::jlimit (-64.0f, 64.0f, (6.0f * w + 1.0f) * p);
                 const float t = fastTanh (z + 0.3f * z * z - 0.1f * z * z * z);
-                x[i] = postFilter.processSample (comp[i] * t * w + (1.0f - w) * p);
+                post[i] = comp[i] * t * w + (1.0f - w) * p;
             }
             else
             {
-                postFilter.processSample (x[i]); // keeps the post-filter's state moving
+                post[i] = x[i]; // keeps the post-filter's state moving; its output is dropped
             }
         }
+
+        filterInPlace (warmthPostFilters[(size_t) ch], post, n);
+
+        for (int i = 0; i < n; ++i)
+            if ((1.0f - 0.3f * wC[i]) * a[i] > 1.0e-5f)
+                x[i] = post[i];
     }
 }
