@@ -4,6 +4,9 @@
 
 namespace
 {
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlockSize = 512;
+
 void fillNoise (juce::AudioBuffer<float>& buffer)
 {
     juce::Random rng (1234);
@@ -12,15 +15,26 @@ void fillNoise (juce::AudioBuffer<float>& buffer)
             buffer.setSample (c, i, rng.nextFloat() * 0.5f - 0.25f);
 }
 
-// processBlock at 48 kHz, stereo, 512-sample blocks; reports ns per stereo frame.
+void prepare (MorvVeltraneAudioProcessor& processor)
+{
+    processor.setPlayConfigDetails (2, 2, kSampleRate, kBlockSize);
+    processor.prepareToPlay (kSampleRate, kBlockSize);
+}
+
+void reportPerFrame (benchmark::State& state)
+{
+    // Seconds per stereo frame (shown in ns or ps by the benchmark library).
+    state.counters["per_frame"] = benchmark::Counter (static_cast<double> (state.iterations() * kBlockSize),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// processBlock at 48 kHz, stereo, 512-sample blocks, default settings; reports time per stereo frame.
 void BM_ProcessBlockDefault (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     MorvVeltraneAudioProcessor processor;
-    constexpr int blockSize = 512;
-    processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
-    processor.prepareToPlay (48000.0, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    prepare (processor);
+    juce::AudioBuffer<float> buffer (2, kBlockSize);
     juce::MidiBuffer midi;
     fillNoise (buffer);
 
@@ -29,10 +43,47 @@ void BM_ProcessBlockDefault (benchmark::State& state)
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    state.counters["ns_per_frame"] = benchmark::Counter (static_cast<double> (state.iterations() * blockSize),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerFrame (state);
 }
 BENCHMARK (BM_ProcessBlockDefault)->Unit (benchmark::kMicrosecond);
+
+// The same with every parameter moving all the time, so that every ramp is expanded per sample
+// and coefficient requests keep coming (the worst case of the frame's own work).
+void BM_ProcessBlockAutomated (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    MorvVeltraneAudioProcessor processor;
+    prepare (processor);
+    juce::AudioBuffer<float> buffer (2, kBlockSize);
+    juce::MidiBuffer midi;
+    fillNoise (buffer);
+
+    auto& raw = processor.rawParameterValues;
+    int block = 0;
+    for (auto _ : state)
+    {
+        // A new target every block, for every continuous parameter and the switches.
+        const bool odd = (++block & 1) != 0;
+        raw[kInputGain]->store (odd ? 3.0f : -3.0f);
+        raw[kOutputGain]->store (odd ? -2.0f : 2.0f);
+        raw[kDepthGain]->store (odd ? 2.0f : -2.0f);
+        raw[kToneTilt]->store (odd ? 5.0f : -5.0f);
+        raw[kLowCutFreq]->store (odd ? 80.0f : 200.0f);
+        raw[kHighCutFreq]->store (odd ? 8000.0f : 12000.0f);
+        raw[kOutputHpf]->store (odd ? 40.0f : 90.0f);
+        raw[kOutputLpf]->store (odd ? 15000.0f : 9000.0f);
+        for (auto k : { kFetMix, kTubeMix, kTapeMix, kUreiMix, kSslMix, kNeveMix, kGlobalMix })
+            raw[(size_t) k]->store (odd ? 30.0f : 70.0f);
+        raw[kCleanMode]->store (odd ? 0.0f : 1.0f);
+        raw[kClarityOn]->store (odd ? 1.0f : 0.0f);
+        raw[kBypassOn]->store (odd ? 0.0f : 1.0f);
+
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportPerFrame (state);
+}
+BENCHMARK (BM_ProcessBlockAutomated)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

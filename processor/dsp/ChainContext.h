@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/Parameters.h"
+#include "processor/dsp/CoeffBundle.h"
 #include "processor/dsp/EngineRamps.h"
 
 #include <array>
@@ -60,4 +61,6 @@ struct ChainContext
     float v3DriftAmount = 0.0f; // v3Amount limited to 0..5 when V3 is on, else 0
 
     float lowCutQ = 0.707f;     // the low-cut resonance of this sub-block
+
+    const CoeffBundle* coeffBundle = nullptr; // the style-filter sets the filters now hold
 };

@@ -64,11 +64,11 @@ std::unique_ptr<CoeffBundle> designPlaceholderCoeffBundle (double fs)
         return {};
 
     auto b = std::make_unique<CoeffBundle>();
-    b->designedFrom = { (float) fs, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    b->designedFrom = CoeffRequest::unposted(); // not designed from any request
     b->sampleRate = fs;
     b->punchPre = peak (fs, 3500.0f, 0.6f, 0.0f);
     b->tubePre = peak (fs, 1500.0f, 0.707f, 0.0f);
-    b->headBump = new Coeffs (1.0f, 0.0f, 1.0f, 0.0f); // pass-through, as a fresh JUCE filter has
+    b->headBump = makeSecondOrderPassThrough(); // pass-through, of the order the designed sets have
     b->preEmphasis = highShelf (fs, 7000.0f, 0.707f, 2.0f);
     b->deEmphasis = highShelf (fs, 7000.0f, 0.707f, -2.0f);
     b->tapeHighPass = highPass (fs, 700.0f, 0.707f);

@@ -16,30 +16,10 @@ std::array<float, kDecibelTableSize> makeDecibelTable()
     return table;
 }
 
-// Built once at load time, read-only afterwards and shared by every instance.
-const std::array<float, kDecibelTableSize> decibelTable = makeDecibelTable();
 } // namespace
 
-const std::array<float, kDecibelTableSize>& decibelToGainTable() noexcept
-{
-    return decibelTable;
-}
-
-float decibelsToGain (float dB) noexcept
-{
-    if (! (dB > -60.0f))
-        return dB != dB ? 1.0f : 0.001f; // NaN gives unity rather than spreading
-    if (dB >= 60.0f)
-        return 1000.0f;
-
-    const float p = (dB + 60.0f) / 0.01f;
-    int i = (int) p;
-    if (i >= kDecibelTableSize - 1)
-        return decibelTable[kDecibelTableSize - 1];
-    const float a = decibelTable[(size_t) i];
-    const float b = decibelTable[(size_t) i + 1];
-    return a + (b - a) * (p - (float) i);
-}
+// Built once at load time, read-only afterwards and shared by every instance.
+const std::array<float, kDecibelTableSize> decibelToGainTableData = makeDecibelTable();
 
 float amountCurve (float x) noexcept
 {
@@ -78,9 +58,12 @@ RampBlock fillLinearRamp (int numSamples, LinearRamp& ramp, std::vector<float>& 
     }
 
     buffer.resize ((size_t) juce::jmax (0, numSamples));
+    auto local = ramp; // a local copy stays in registers while the buffer is written
+    float* out = buffer.data();
     for (int i = 0; i < numSamples; ++i)
-        buffer[(size_t) i] = ramp.getNextValue();
-    return { buffer.data(), 0.0f, true };
+        out[i] = local.getNextValue();
+    ramp = local;
+    return { out, 0.0f, true };
 }
 
 RampBlock fillDecibelRampAsGain (int numSamples, LinearRamp& ramp, std::vector<float>& buffer) noexcept
@@ -93,9 +76,12 @@ RampBlock fillDecibelRampAsGain (int numSamples, LinearRamp& ramp, std::vector<f
     }
 
     buffer.resize ((size_t) juce::jmax (0, numSamples));
+    auto local = ramp;
+    float* out = buffer.data();
     for (int i = 0; i < numSamples; ++i)
-        buffer[(size_t) i] = decibelsToGain (ramp.getNextValue());
-    return { buffer.data(), 0.0f, true };
+        out[i] = decibelsToGain (local.getNextValue());
+    ramp = local;
+    return { out, 0.0f, true };
 }
 
 void advanceRamp (LinearRamp& ramp, int numSteps) noexcept
@@ -122,11 +108,26 @@ void prepareSvfFilters (std::vector<SvfFilter>& filters,
     }
 }
 
+IirCoefficients::Ptr makeSecondOrderPassThrough()
+{
+    return new IirCoefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+}
+
 void prepareIirFilters (std::vector<IirFilter>& filters, const juce::dsp::ProcessSpec& spec)
 {
     filters.resize ((size_t) spec.numChannels);
+
+    // A JUCE filter sizes its state for the order of its current set and reallocates (and
+    // clears) it on the first sample after a set of another order arrives. Every set this
+    // engine uses is a biquad, so each filter starts on a second-order pass-through: the
+    // state is allocated here, never on the audio thread, and a new set keeps the state.
+    const auto passThrough = makeSecondOrderPassThrough();
     for (auto& f : filters)
+    {
+        if (f.coefficients == nullptr || f.coefficients->getFilterOrder() != 2)
+            f.coefficients = passThrough;
         f.reset();
+    }
 }
 
 void assignCoefficients (std::vector<IirFilter>& filters, const IirCoefficients::Ptr& coefficients) noexcept

@@ -12,8 +12,24 @@
 // dB to linear gain through a 12,001-entry table from -60 dB to +60 dB in 0.01 dB steps,
 // linearly interpolated. Below the table it returns 0.001, above it 1000.
 inline constexpr int kDecibelTableSize = 12001;
-const std::array<float, kDecibelTableSize>& decibelToGainTable() noexcept;
-float decibelsToGain (float dB) noexcept;
+extern const std::array<float, kDecibelTableSize> decibelToGainTableData; // filled at load time
+inline const std::array<float, kDecibelTableSize>& decibelToGainTable() noexcept { return decibelToGainTableData; }
+
+inline float decibelsToGain (float dB) noexcept
+{
+    if (! (dB > -60.0f))
+        return dB != dB ? 1.0f : 0.001f; // NaN gives unity rather than spreading
+    if (dB >= 60.0f)
+        return 1000.0f;
+
+    const float p = (dB + 60.0f) / 0.01f;
+    const int i = (int) p;
+    if (i >= kDecibelTableSize - 1)
+        return decibelToGainTableData[kDecibelTableSize - 1];
+    const float a = decibelToGainTableData[(size_t) i];
+    const float b = decibelToGainTableData[(size_t) i + 1];
+    return a + (b - a) * (p - (float) i);
+}
 
 // 0.5 x below 0.5, then 1.5 (x - 0.5) + 0.25: a gentle start that reaches 1 at x = 1.
 float amountCurve (float x) noexcept;
@@ -68,8 +84,12 @@ void prepareSvfFilters (std::vector<SvfFilter>& filters,
                         float cutoff);
 
 // Sizes a per-channel IIR filter array to the spec's channel count and clears every state.
-// New filters start with JUCE's pass-through coefficients.
+// New filters start with a pass-through set of second order (the order of every set the
+// engine designs), so that no later set change reallocates or clears the filter's state.
 void prepareIirFilters (std::vector<IirFilter>& filters, const juce::dsp::ProcessSpec& spec);
+
+// A fresh biquad pass-through set (b0 = a0 = 1, all else 0).
+IirCoefficients::Ptr makeSecondOrderPassThrough();
 
 // Gives every filter of the array the same coefficient set; a filter that already holds it is
 // left alone, and no filter state is touched.

@@ -34,7 +34,7 @@ IirCoefficients::Ptr makeShelf (bool high, double sampleRate, float frequency, f
 void InputStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params)
 {
     const auto fs = (float) spec.sampleRate;
-    const auto topCutoff = 0.49f * fs;
+    const auto topCutoff = kMaxDesignFrequencyRatio * fs;
     const int mode = params.mode();
     const float lowCutQ = mode == kModeVeltter ? 1.81f : (mode == kModeClean ? 0.707f : 1.2f);
 

@@ -8,7 +8,7 @@ OutputStage::OutputStage() : driftWavetables (veltrane::dsp::driftWavetables())
 
 void OutputStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params)
 {
-    const auto topCutoff = 0.49f * (float) spec.sampleRate;
+    const auto topCutoff = kMaxDesignFrequencyRatio * (float) spec.sampleRate;
     // Cutoffs are limited below Nyquist so that no rate gives an unstable start.
     prepareSvfFilters (outputHpfFilters, spec, juce::dsp::StateVariableTPTFilterType::highpass, 0.707f,
                        juce::jlimit (10.0f, topCutoff, roundHalfAway (params[kOutputHpf])));

@@ -225,6 +225,7 @@ void VeltraneEngine::processChain (juce::AudioBuffer<float>& block) noexcept
     ctx.v3Enabled = v3On;
     ctx.v3DriftAmount = v3Drift;
     ctx.lowCutQ = lowCutQ;
+    ctx.coeffBundle = installedBundle;
 
     // 12. Style activity holds and per-sub-block tables.
     fetStyle.beginSubBlock (ctx);
