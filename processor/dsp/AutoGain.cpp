@@ -57,10 +57,10 @@ void AutoGain::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnaps
     agGateOpen = false;
     agGateSmooth = 0.0f;
     agTargetGain = 1.0f;
-    agCurrentGain = 1.0f;
+    agCurrentGain = 1.0;
     agDryPeak = 0.0f;
     agWetPeak = 0.0f;
-    agPeakLimit = 1.0f;
+    agPeakLimit = 1.0;
     agGainBuffer.assign ((size_t) juce::jmax (1, maxBlockSize), 1.0f);
     agFastHold = 0;
     agFingerprintHold = 0;
@@ -123,7 +123,7 @@ void AutoGain::beginSubBlock (const ChainContext& ctx) noexcept
 
 bool AutoGain::needsToRun (bool autoGainOn) const noexcept
 {
-    return autoGainOn || std::abs (agCurrentGain - 1.0f) > 1.0e-5f || std::abs (agPeakLimit - 1.0f) > 1.0e-5f;
+    return autoGainOn || std::abs (agCurrentGain - 1.0) > 1.0e-5 || std::abs (agPeakLimit - 1.0) > 1.0e-5;
 }
 
 void AutoGain::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
@@ -216,36 +216,37 @@ void AutoGain::autoGainSampleStep (const AutoGainStepContext& ctx, float d, floa
 
     // 7. The applied gain follows the target; faster while a hold runs.
     const float rate = agFastHold > 0 ? k.gainHeld
-                                      : (agCurrentGain > agTargetGain ? k.gainFalling : k.gainRising);
-    agCurrentGain += (agTargetGain - agCurrentGain) * rate;
+                                      : (agCurrentGain > (double) agTargetGain ? k.gainFalling : k.gainRising);
+    agCurrentGain += ((double) agTargetGain - agCurrentGain) * (double) rate;
+    const auto gain = (float) agCurrentGain;
 
     // 8. A boost may not lift the wet peaks more than 3 dB above the dry peaks, and the limit
     //    never takes the total below the range.
     float limit = 1.0f;
-    const float boostedWetPeak = agCurrentGain * agWetPeak + ctx.epsilon;
+    const float boostedWetPeak = gain * agWetPeak + ctx.epsilon;
     const float allowedPeak = k.peakMargin * agDryPeak + ctx.epsilon;
-    if (active && agCurrentGain > 1.0f && boostedWetPeak > allowedPeak)
+    if (active && gain > 1.0f && boostedWetPeak > allowedPeak)
     {
         const float r = allowedPeak / boostedWetPeak;
-        const float q = clampFloat (k.gainMin / agCurrentGain, 0.0f, 1.0f);
+        const float q = clampFloat (k.gainMin / gain, 0.0f, 1.0f);
         limit = q > r ? q : juce::jmin (1.0f, r);
     }
 
     // 9. The limit moves quickly down and slowly back up.
-    agPeakLimit += (limit - agPeakLimit) * (agPeakLimit > limit ? k.limitFalling : k.limitRising);
+    agPeakLimit += ((double) limit - agPeakLimit) * (double) (agPeakLimit > (double) limit ? k.limitFalling : k.limitRising);
 
     // 10. The gain of this sample, with the +0.5 dB bonus while auto gain is on.
-    agGainBuffer[(size_t) index] = clampFloat (agPeakLimit * agCurrentGain * (ctx.autoGainOn ? ctx.bonus : 1.0f),
+    agGainBuffer[(size_t) index] = clampFloat ((float) agPeakLimit * gain * (ctx.autoGainOn ? ctx.bonus : 1.0f),
                                                k.gainMin, k.gainMax);
 }
 
 void AutoGain::publish() noexcept
 {
-    published.currentGain.store (agCurrentGain, std::memory_order_relaxed);
+    published.currentGain.store ((float) agCurrentGain, std::memory_order_relaxed);
     published.targetGain.store (agTargetGain, std::memory_order_relaxed);
     published.gateSmooth.store (agGateSmooth, std::memory_order_relaxed);
     published.gateOpen.store (agGateOpen, std::memory_order_relaxed);
-    published.peakLimit.store (agPeakLimit, std::memory_order_relaxed);
+    published.peakLimit.store ((float) agPeakLimit, std::memory_order_relaxed);
     published.dryEnergy.store (agDryEnergy, std::memory_order_relaxed);
     published.wetEnergy.store (agWetEnergy, std::memory_order_relaxed);
 }

@@ -53,10 +53,13 @@ public:
     bool agGateOpen = false;
     float agGateSmooth = 0.0f;
     float agTargetGain = 1.0f;
-    float agCurrentGain = 1.0f;
+    // The applied gain and the peak limit are kept in double: their one-pole steps towards 1
+    // are smaller than half a float step near 1 long before they are within 1e-5 of it, so in
+    // float they would stall short of 1 and the stage would never switch itself off.
+    double agCurrentGain = 1.0;
     float agDryPeak = 0.0f;
     float agWetPeak = 0.0f;
-    float agPeakLimit = 1.0f;
+    double agPeakLimit = 1.0;
     std::vector<float> agGainBuffer;
     int agFastHold = 0;
     int agFingerprintHold = 0;

@@ -62,7 +62,10 @@ void Clipper::process (const ChainContext& ctx, juce::AudioBuffer<float>& block,
             const float coeff = release[i];
             g = g <= target ? (1.0f - coeff) * target + coeff * g // release towards the target
                             : target;                            // attack at once
-            const float y = juce::jlimit (-ceiling, ceiling, in * g);
+            // |in| x g limited to the ceiling, with the sign of the input: the same as
+            // limiting in x g, but an infinite input gives the ceiling instead of inf x 0.
+            const float scaled = level * g;
+            const float y = std::copysign (scaled <= ceiling ? scaled : ceiling, in);
             const float m = juce::jlimit (0.0f, 1.0f, weight[i]);
             // Fully engaged, the clipped sample is used as it is: the cross-fade form would
             // round a large input's residue back above the ceiling.
