@@ -84,7 +84,11 @@ TEST (EngineFrame, OversizedBlockMatchesSeparateCallsBitForBit)
         setBusySettings (*p);
         prepareProcessor (*p, fs, prepared);
         ASSERT_TRUE (veltrane::test::settleCoefficients (*p));
-        p->getEngine().tapeStage.tapeRandom.setSeed (1234); // the tape bias wanders the same way
+        // The tape bias wanders the same way from the same start.
+        auto& tape = p->getEngine().tapeStage;
+        tape.tapeRandom.setSeed (1234);
+        tape.tapeWalk = 0.0f;
+        tape.tapeWalkSmoothed = 0.0f;
 
         // Changed after the prepare, so that ramps move across the sub-block borders. None of
         // these asks for new style coefficients, whose arrival time would differ between the
