@@ -305,3 +305,25 @@ TEST (SaturationStyles, FastTanhMatchesTheLibrary)
     EXPECT_TRUE (std::isnan (fastTanh (std::numeric_limits<float>::quiet_NaN())));
     EXPECT_EQ (fastTanh (0.0f), 0.0f);
 }
+
+// Absurdly hot input with every style at 100 and +24 dB of input gain stays finite in every
+// mode (the shapers' polynomials are kept from overflowing).
+TEST (SaturationStyles, HugeInputStaysFinite)
+{
+    for (const float level : { 1.0e3f, 1.0e15f, 1.0e30f })
+        for (const float mode : { 0.0f, 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (level) + ", mode " + juce::String (mode));
+            EngineRig rig;
+            rig.set (ParamIDs::cleanMode, mode);
+            rig.set (ParamIDs::inputGain, 24.0f);
+            for (const auto& style : allStyles)
+                rig.set (style.id, 100.0f);
+            rig.prepareWithBundle();
+
+            const auto out = rig.render (makeNoise (2, 4800, level));
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << "channel " << ch << " sample " << i;
+        }
+}
