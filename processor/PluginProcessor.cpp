@@ -12,6 +12,7 @@ MorvVeltraneAudioProcessor::MorvVeltraneAudioProcessor()
       parameters (*this, nullptr, "VeltraneParamsV2", createParameterLayout())
 {
     parameters.state.setProperty ("filterOffSentinelsVersion", 1, nullptr);
+    presetManager = std::make_unique<PresetManager> (parameters, "VELT");
     cacheParameterPointers();
 
     startCoeffBuilderThread(); // keep last

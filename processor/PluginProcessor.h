@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/Parameters.h"
+#include "processor/PresetManager.h"
 #include "processor/dsp/VeltraneEngine.h"
 
 #include <array>
@@ -78,7 +79,6 @@ public:
 
     std::array<std::atomic<float>*, kNumParams> rawParameterValues {};
 
-    //==============================================================================
     // DSP engine (processor/dsp/, processor/ProcessorEngine.cpp)
     using CoeffBundle = ::CoeffBundle;
     using CoeffRequest = ::CoeffRequest;
@@ -95,7 +95,11 @@ public:
     // Output stage and auto gain readers (processor/ProcessorOutput.cpp)
     juce::String getAutoGainDebugText() const;
     std::unique_ptr<CoeffBuilderThread> coeffBuilderThread; // started last, stopped first
+=======
+    // Preset store on disk; the editor takes a plain pointer to it.
+    std::unique_ptr<PresetManager> presetManager;
 
+    //=======================================================================
 private:
     juce::Array<juce::ChangeListener*> registeredChangeListeners; // message thread only
 

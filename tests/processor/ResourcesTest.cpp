@@ -72,12 +72,59 @@ const std::vector<FontResource>& fonts()
     return list;
 }
 
+struct ImageResource
+{
+    Resource resource;
+    int width, height;
+    bool knobCap;
+};
+
+const std::vector<ImageResource>& images()
+{
+    static const std::vector<ImageResource> list {
+        { { "VELT_BG.png", "VELT_BG_png", BinaryData::VELT_BG_png, BinaryData::VELT_BG_pngSize }, 1504, 1216, false },
+        { { "VELT_BG_VELTTER.png", "VELT_BG_VELTTER_png", BinaryData::VELT_BG_VELTTER_png, BinaryData::VELT_BG_VELTTER_pngSize }, 1504, 1216, false },
+        { { "VELT_BG_CLEAN.png", "VELT_BG_CLEAN_png", BinaryData::VELT_BG_CLEAN_png, BinaryData::VELT_BG_CLEAN_pngSize }, 1504, 1216, false },
+        { { "VELT_Knob_Pink.png", "VELT_Knob_Pink_png", BinaryData::VELT_Knob_Pink_png, BinaryData::VELT_Knob_Pink_pngSize }, 256, 256, true },
+        { { "VELT_Knob_Red.png", "VELT_Knob_Red_png", BinaryData::VELT_Knob_Red_png, BinaryData::VELT_Knob_Red_pngSize }, 256, 256, true },
+        { { "VELT_Knob_Orange.png", "VELT_Knob_Orange_png", BinaryData::VELT_Knob_Orange_png, BinaryData::VELT_Knob_Orange_pngSize }, 256, 256, true },
+        { { "VELT_Knob_Green.png", "VELT_Knob_Green_png", BinaryData::VELT_Knob_Green_png, BinaryData::VELT_Knob_Green_pngSize }, 256, 256, true },
+        { { "VELT_Knob_Yellow.png", "VELT_Knob_Yellow_png", BinaryData::VELT_Knob_Yellow_png, BinaryData::VELT_Knob_Yellow_pngSize }, 256, 256, true },
+        { { "VELT_Knob_Blue.png", "VELT_Knob_Blue_png", BinaryData::VELT_Knob_Blue_png, BinaryData::VELT_Knob_Blue_pngSize }, 256, 256, true },
+        { { "VELT_Knob_Black.png", "VELT_Knob_Black_png", BinaryData::VELT_Knob_Black_png, BinaryData::VELT_Knob_Black_pngSize }, 128, 128, true },
+        { { "VELT_Knob_White.png", "VELT_Knob_White_png", BinaryData::VELT_Knob_White_png, BinaryData::VELT_Knob_White_pngSize }, 128, 128, true },
+    };
+    return list;
+}
+
 std::vector<Resource> allResources()
 {
     std::vector<Resource> all (factoryPresets());
     for (const auto& f : fonts())
         all.push_back (f.resource);
+    for (const auto& i : images())
+        all.push_back (i.resource);
     return all;
+}
+
+// Largest difference of any channel between two colours.
+int colourDistance (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()),
+                       std::abs ((int) a.getGreen() - (int) b.getGreen()),
+                       std::abs ((int) a.getBlue() - (int) b.getBlue()),
+                       std::abs ((int) a.getAlpha() - (int) b.getAlpha()));
+}
+
+// The pixel at `radius` (a fraction of the image size) from the centre, at `degrees`
+// clockwise from 12 o'clock.
+juce::Colour pixelAt (const juce::Image& image, float radius, float degrees)
+{
+    const float size = (float) image.getWidth();
+    const float a = juce::degreesToRadians (degrees);
+    const float x = size * 0.5f + radius * size * std::sin (a);
+    const float y = size * 0.5f - radius * size * std::cos (a);
+    return image.getPixelAt (juce::roundToInt (x), juce::roundToInt (y));
 }
 
 // The lookup's hash: h = 31 h + b over the name's bytes, each byte taken as a signed char.
@@ -211,6 +258,8 @@ TEST (EmbeddedResources, LookupFindsResourceNamesOnly)
         { "VELT Rooms_morv", nullptr, 0 },
         { "JostBlack_ttf", BinaryData::JostBlack_ttf, 61692 },
         { "JostBlack.ttf", nullptr, 0 },
+        { "VELT_Knob_White_png", BinaryData::VELT_Knob_White_png, BinaryData::VELT_Knob_White_pngSize },
+        { "VELT_Knob_White.png", nullptr, 0 },
     };
     for (const auto& c : cases)
     {
@@ -223,6 +272,17 @@ TEST (EmbeddedResources, LookupFindsResourceNamesOnly)
     int size = 12345;
     EXPECT_EQ (BinaryData::getNamedResource (nullptr, size), nullptr);
     EXPECT_EQ (size, 0);
+}
+
+TEST (EmbeddedResources, LookupGoesByHashAlone)
+{
+    // Raising the next-to-last byte by one and lowering the last by 31 keeps h = 31 h + b, so
+    // this name hashes like "Default_morv"; the lookup compares hashes only and finds it.
+    const char* collision = "Default_mosW";
+    ASSERT_EQ (nameHash (collision), nameHash ("Default_morv"));
+    int size = -1;
+    EXPECT_EQ (BinaryData::getNamedResource (collision, size), BinaryData::Default_morv);
+    EXPECT_EQ (size, BinaryData::Default_morvSize);
 }
 
 TEST (EmbeddedResources, EveryResourceIsNamedByTheRuleAndFoundByItsName)
@@ -351,5 +411,92 @@ TEST (EmbeddedResources, FontsHaveTheirSizesAndLoad)
         auto typeface = juce::Typeface::createSystemTypefaceFor (f.resource.data, (size_t) f.resource.size);
         ASSERT_NE (typeface, nullptr) << f.resource.fileName;
         EXPECT_EQ (typeface->getName(), juce::String (f.family)) << f.resource.fileName;
+    }
+}
+
+TEST (EmbeddedResources, ImagesAreEightBitRgbaPngsOfTheirSizes)
+{
+    ASSERT_EQ (images().size(), 11u);
+    juce::PNGImageFormat png;
+
+    for (const auto& img : images())
+    {
+        SCOPED_TRACE (img.resource.fileName);
+        const auto* bytes = reinterpret_cast<const unsigned char*> (img.resource.data);
+
+        // Signature, then the IHDR chunk: width, height, bit depth 8, colour type 6 (RGBA).
+        ASSERT_GT (img.resource.size, 33);
+        const unsigned char signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+        EXPECT_EQ (std::memcmp (bytes, signature, sizeof (signature)), 0);
+        EXPECT_EQ (std::memcmp (bytes + 12, "IHDR", 4), 0);
+        auto be32 = [bytes] (int at) { return (int) ((bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3]); };
+        EXPECT_EQ (be32 (16), img.width);
+        EXPECT_EQ (be32 (20), img.height);
+        EXPECT_EQ ((int) bytes[24], 8) << "bit depth";
+        EXPECT_EQ ((int) bytes[25], 6) << "colour type";
+
+        juce::MemoryInputStream in (img.resource.data, (size_t) img.resource.size, false);
+        ASSERT_TRUE (png.canUnderstand (in));
+        in.setPosition (0);
+        const auto image = png.decodeImage (in);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), img.width);
+        EXPECT_EQ (image.getHeight(), img.height);
+        EXPECT_TRUE (image.hasAlphaChannel());
+    }
+}
+
+TEST (EmbeddedResources, BackgroundsAreOpaqueEverywhere)
+{
+    // The editor draws its background image without filling anything under it first.
+    for (const auto& img : images())
+    {
+        if (img.knobCap)
+            continue;
+        SCOPED_TRACE (img.resource.fileName);
+        const auto image = juce::ImageFileFormat::loadFrom (img.resource.data, (size_t) img.resource.size);
+        ASSERT_TRUE (image.isValid());
+        const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
+        int translucent = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                translucent += bitmap.getPixelColour (x, y).getAlpha() != 255 ? 1 : 0;
+        EXPECT_EQ (translucent, 0);
+    }
+}
+
+TEST (EmbeddedResources, KnobCapsAreRoundWithThePointerAtTwelve)
+{
+    for (const auto& img : images())
+    {
+        if (! img.knobCap)
+            continue;
+        SCOPED_TRACE (img.resource.fileName);
+        const auto image = juce::ImageFileFormat::loadFrom (img.resource.data, (size_t) img.resource.size);
+        ASSERT_TRUE (image.isValid());
+        const int n = image.getWidth();
+
+        // Transparent outside the circle (the corners), opaque inside.
+        for (auto corner : { juce::Point<int> (0, 0), { n - 1, 0 }, { 0, n - 1 }, { n - 1, n - 1 }, { n / 8, n / 8 } })
+            EXPECT_EQ (image.getPixelAt (corner.x, corner.y).getAlpha(), 0) << corner.toString();
+        EXPECT_EQ (image.getPixelAt (n / 2, n / 2).getAlpha(), 255);
+        for (float degrees = 0.0f; degrees < 360.0f; degrees += 30.0f)
+            EXPECT_EQ (pixelAt (image, 0.35f, degrees).getAlpha(), 255) << degrees;
+
+        // Mirror-symmetric about the vertical axis: the pointer lies on it.
+        const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
+        int worst = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n / 2; ++x)
+                worst = juce::jmax (worst, colourDistance (bitmap.getPixelColour (x, y), bitmap.getPixelColour (n - 1 - x, y)));
+        EXPECT_LE (worst, 16); // anti-aliasing is not exactly mirror-symmetric
+
+        // The pointer stands out from its surroundings at 12 o'clock; at 6 o'clock the cap
+        // looks the same as beside it, so the pointer is at the top.
+        for (float r : { 0.22f, 0.3f, 0.42f })
+        {
+            EXPECT_GE (colourDistance (pixelAt (image, r, 0.0f), pixelAt (image, r, 30.0f)), 80) << "top, r " << r;
+            EXPECT_LE (colourDistance (pixelAt (image, r, 180.0f), pixelAt (image, r, 150.0f)), 12) << "bottom, r " << r;
+        }
     }
 }

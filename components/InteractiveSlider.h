@@ -1,0 +1,97 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Parses a number typed by the user: digits, an optional leading '+' or '-', and at most one
+// decimal mark, which may be '.' or ',' (a text holding both, or either twice, is rejected, so
+// thousands separators never pass). No spaces, exponents or other characters. The result does not
+// depend on the process locale. Returns false when the text is not such a number.
+bool parseLocaleNumber (const juce::String& text, double& result);
+
+// The same, but keeps at most `maxDecimals` digits after the decimal mark, cut in the text itself
+// (toward zero), so a typed "1.15" gives the double nearest to 1.15 rather than 1.14.
+bool parseLocaleNumberCut (const juce::String& text, int maxDecimals, double& result);
+
+// The image knob of the editor: a rotary slider with a fine drag (Shift), a value read-out that
+// fades out after release and an inline value editor opened by a double click.
+//
+// Value texts are set per knob by component properties: "integerDisplay" (bool), "valueSuffix"
+// (String, appended to the text and accepted after a typed number), "filterParam" ("hpf" or
+// "lpf": the low/high-cut's OFF zones) and "knob_type" (the cap image and the inline font).
+class InteractiveSlider : public juce::Slider,
+                          private juce::Timer
+{
+public:
+    // The one-line field shown over the knob while a value is typed.
+    class InlineEditLabel : public juce::Label
+    {
+    public:
+        // Its text editor; Return runs onReturn (when set) once the key handling has finished.
+        class InlineConfirmTextEditor : public juce::TextEditor
+        {
+        public:
+            std::function<void()> onReturn;
+
+            void returnPressed() override;
+        };
+
+        juce::Colour editTextColour;
+        juce::Font editFont { 18.0f };
+
+    protected:
+        juce::TextEditor* createEditorComponent() override;
+    };
+
+    InteractiveSlider();
+    ~InteractiveSlider() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    juce::String getTextFromValue (double value) override;
+    double getValueFromText (const juce::String& text) override;
+
+    // Closes an open inline editor without changing the value and without the read-out wait.
+    void dismissInlineEditor();
+
+    // Shows the value read-out at full opacity.
+    void showReadout();
+
+    // Montserrat Medium for the black and white knobs, Jost Black for the coloured ones.
+    juce::Font getInlineEditorFont() const;
+
+    bool isInlineEditActive() const noexcept { return inlineEditActive; }
+    juce::Label* getInlineEditLabel() const noexcept { return dynamic_cast<juce::Label*> (inlineLabel.get()); }
+    float getReadoutAlpha() const noexcept { return readoutAlpha; }
+
+private:
+    void timerCallback() override;
+    void applyDragSensitivity (const juce::MouseEvent&);
+    void commitInlineEdit (const juce::String& typedText);
+    void inlineEditorHidden (InlineEditLabel& label);
+    void retireLabel (InlineEditLabel& label);
+
+    juce::WeakReference<juce::Component> inlineLabel;
+    bool fadeRunning = false;
+    juce::uint32 fadeStartMs = 0;
+    float readoutAlpha = 0.0f;
+    bool inlineEditActive = false;
+    int dragPixels = 500;
+    int fineDragPixels = 4000;
+    float inlineFontHeight = 18.0f;
+    double valueBeforeEdit = 0.0;
+    bool editCommitted = false;
+
+    // A closed label is deleted from the message loop rather than inside its own editor-hide
+    // callback, which JUCE's Label is still running when the edit ends.
+    std::vector<std::unique_ptr<InlineEditLabel>> retiredLabels;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InteractiveSlider)
+};

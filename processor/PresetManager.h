@@ -1,0 +1,88 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The outcome of writing a preset file: code 0 and an empty message on success, otherwise one
+// of the failure codes below with its fixed message.
+struct PresetResult
+{
+    enum Code
+    {
+        ok = 0,
+        nameUnusable = 1,
+        parentNotCreatable = 2,
+        writeAccessDenied = 3,
+        temporaryNotOpened = 4,
+        temporaryWriteFailed = 5,
+        replaceFailed = 6,
+        serialisationFailed = 7
+    };
+
+    int code = ok;
+    juce::String message;
+
+    bool wasOk() const noexcept { return code == ok; }
+
+    static PresetResult success() { return {}; }
+    static PresetResult failure (Code failureCode);
+};
+
+// The processor's preset store on disk.
+//
+// Layout, below the user's application-data folder:
+//   morvDSP/<product folder>/Presets/Factory   the embedded factory presets
+//   morvDSP/<product folder>/Presets/User      presets the user saved
+// A preset id is a file's path relative to the Presets folder, "/"-separated, without ".morv".
+//
+// Nothing here throws or logs: saves report through PresetResult, lookups through an empty
+// File or string, and loads of unusable files simply change nothing. Every path the store
+// builds from an id, a typed name or a file name stays inside the Presets folder.
+class PresetManager
+{
+public:
+    PresetManager (juce::AudioProcessorValueTreeState& tree, const juce::String& productFolderName);
+
+    // Writes the live parameter tree to `target` through a temporary file beside it.
+    PresetResult savePreset (const juce::File& target);
+
+    // Cleans `name` and saves to the User folder; code 1 when the name cleans to nothing.
+    PresetResult saveUserPreset (const juce::String& name);
+
+    // The User folder's file for `name` after cleaning, or an empty File.
+    juce::File getUserPresetFile (const juce::String& name) const;
+
+    // Replaces the live parameter tree with the preset in `file`; parameters the file does not
+    // list keep their values. A missing file, a folder, malformed XML, a tree of another type
+    // or a value that is not a finite number changes nothing.
+    void loadPresetFile (const juce::File& file);
+
+    // Ids of every .morv file below the Presets folder, sorted case-insensitively.
+    juce::StringArray getPresetIds() const;
+
+    // The file an id names, or an empty File when the id is rejected. A bare name (no "/")
+    // prefers an existing file in the User folder. Every non-empty result is inside presetsRoot.
+    juce::File resolvePresetFile (const juce::String& id) const;
+
+    static juce::String sanitisePresetName (const juce::String& name);
+
+    // Factory preset file names in installation order ("Default.morv" first).
+    static const juce::StringArray& getFactoryPresetFileNames();
+
+    // True once a store in this process has run the factory installation.
+    static bool haveFactoryPresetsBeenInstalled() noexcept;
+
+    static inline const juce::String defaultPresetId { "Factory/Default" };
+
+    juce::AudioProcessorValueTreeState* const parameters;
+    const juce::File presetsRoot;
+    const juce::File factoryFolder;
+    const juce::File userFolder;
+
+private:
+    void installFactoryPresets();
+    void installFactoryPreset (const juce::String& fileName, bool overwrite);
+    void migrateLegacyRootDefault();
+    void migrateLooseRootPresets();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+};

@@ -1,0 +1,119 @@
+#include "processor/PresetNames.h"
+
+#include <cwctype>
+
+namespace
+{
+const juce::String presetExtension (".morv");
+constexpr int maxPresetNameLength = 64;
+
+juce::String withoutPresetExtension (const juce::String& s)
+{
+    if (s.endsWithIgnoreCase (presetExtension))
+        return s.dropLastCharacters (presetExtension.length()).trim();
+    return s;
+}
+
+juce::String withoutTrailingSpacesAndDots (juce::String s)
+{
+    while (s.endsWithChar (' ') || s.endsWithChar ('.'))
+        s = s.dropLastCharacters (1);
+    return s.trim();
+}
+
+bool isReservedDeviceName (const juce::String& base)
+{
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+        return true;
+
+    if (base.length() == 4 && (base.startsWith ("COM") || base.startsWith ("LPT")))
+    {
+        const auto digit = base[3];
+        return digit >= '1' && digit <= '9';
+    }
+    return false;
+}
+} // namespace
+
+namespace PresetNames
+{
+juce::String sanitise (const juce::String& name)
+{
+    auto s = withoutPresetExtension (name.trim());
+
+    juce::String replaced;
+    replaced.preallocateBytes (s.getNumBytesAsUTF8());
+    for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        const bool forbidden = c < 32 || juce::String ("\"*/:<>?\\|").containsChar (c);
+        replaced += forbidden ? juce::juce_wchar (' ') : c;
+    }
+    s = replaced.trim();
+
+    while (s.contains ("  "))
+        s = s.replace ("  ", " ");
+
+    s = withoutTrailingSpacesAndDots (s);
+
+    if (s.isEmpty() || s == "." || s == "..")
+        return {};
+
+    if (s.length() > maxPresetNameLength)
+        s = withoutTrailingSpacesAndDots (s.substring (0, maxPresetNameLength).trim());
+
+    const auto base = s.toUpperCase().upToFirstOccurrenceOf (".", false, false);
+    if (isReservedDeviceName (base))
+        return {};
+
+    return s.trim();
+}
+
+juce::String relativePathForId (const juce::String& id)
+{
+    auto s = withoutPresetExtension (id.trim().replaceCharacter ('\\', '/'));
+
+    while (s.startsWithChar ('/'))
+        s = s.substring (1);
+
+    while (s.contains ("//"))
+        s = s.replace ("//", "/");
+
+    if (s.isEmpty() || s.containsChar (':'))
+        return {};
+
+    // Only whole segments "." and ".." navigate; names that merely contain dots stay valid.
+    for (const auto& segment : juce::StringArray::fromTokens (s, "/", {}))
+        if (segment == "." || segment == "..")
+            return {};
+
+    return s;
+}
+
+juce::File childOf (const juce::File& folder, const juce::String& relativePath)
+{
+    const auto base = folder.getFullPathName();
+    if (base.isEmpty() || relativePath.isEmpty())
+        return {};
+
+    const auto separator = juce::File::getSeparatorString();
+    auto path = relativePath.replace ("/", separator);
+    return juce::File::createFileWithoutCheckingPath (base.endsWith (separator) ? base + path
+                                                                                 : base + separator + path);
+}
+} // namespace PresetNames
+
+juce::String resourceNameForPresetFile (const juce::String& fileName)
+{
+    juce::String result;
+    for (auto p = fileName.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        result += std::iswalnum ((wint_t) c) ? c : juce::juce_wchar ('_');
+    }
+
+    if (result.isNotEmpty() && std::iswdigit ((wint_t) result[0]))
+        result = "_" + result;
+
+    return result;
+}

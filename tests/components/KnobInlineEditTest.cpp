@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "components/InteractiveSlider.h"
+#include "components/VeltLookAndFeel.h"
+#include "support/TestHelpers.h"
+#include "support/TestWindow.h"
+
+#include <memory>
+
+namespace
+{
+using veltrane::test::pumpMessagesUntil;
+using InlineEditor = InteractiveSlider::InlineEditLabel::InlineConfirmTextEditor;
+
+// A knob in a real window, beside a second focusable component to move the focus to.
+class KnobInlineEdit : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<veltrane::test::TestWindow>();
+        slider = std::make_unique<InteractiveSlider>();
+        slider->setLookAndFeel (&lookAndFeel);
+        slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        slider->setRange (-24.0, 24.0);
+        slider->getProperties().set ("knob_type", "blue");
+        slider->getProperties().set ("valueSuffix", " dB");
+        // The slider's own double-click reset must never fire from the inline-edit double click.
+        slider->setDoubleClickReturnValue (true, 0.0);
+        slider->setValue (7.5, juce::dontSendNotification);
+        slider->onValueChange = [this] { ++valueChanges; };
+        window->addAndMakeVisible (*slider);
+        slider->setBounds (20, 20, 128, 128);
+
+        other.setWantsKeyboardFocus (true);
+        window->addAndMakeVisible (other);
+        other.setBounds (200, 20, 100, 30);
+    }
+
+    void TearDown() override
+    {
+        slider = nullptr;
+        window = nullptr;
+        // Let deferred deletions and callbacks run before the leak check at exit.
+        pumpMessagesUntil ([] { return false; }, 50);
+    }
+
+    juce::Point<float> knobCentre() const { return slider->getBounds().getCentre().toFloat(); }
+
+    InlineEditor* openEditor()
+    {
+        window->doubleClick (knobCentre());
+        auto* label = slider->getInlineEditLabel();
+        if (label == nullptr)
+            return nullptr;
+        return dynamic_cast<InlineEditor*> (label->getCurrentTextEditor());
+    }
+
+    static void type (InlineEditor& editor, const juce::String& text)
+    {
+        for (auto c : text)
+            editor.keyPressed (juce::KeyPress (c, juce::ModifierKeys(), c));
+    }
+
+    bool waitUntilClosed()
+    {
+        return pumpMessagesUntil ([this] { return ! slider->isInlineEditActive() && slider->getNumChildComponents() == 0; });
+    }
+
+    VeltLookAndFeel lookAndFeel;
+    std::unique_ptr<veltrane::test::TestWindow> window;
+    std::unique_ptr<InteractiveSlider> slider;
+    juce::Component other;
+    int valueChanges = 0;
+};
+} // namespace
+
+TEST_F (KnobInlineEdit, DoubleClickOpensAnEmptyFocusedFieldWithoutResettingTheValue)
+{
+    auto* editor = openEditor();
+    ASSERT_NE (editor, nullptr);
+
+    EXPECT_TRUE (slider->isInlineEditActive());
+    EXPECT_TRUE (editor->getText().isEmpty());
+    EXPECT_TRUE (editor->hasKeyboardFocus (false));
+    EXPECT_EQ (slider->getValue(), 7.5);
+    EXPECT_EQ (valueChanges, 0);
+    EXPECT_EQ (slider->getReadoutAlpha(), 0.0f);
+
+    // The field lies across the knob's middle, one font line high.
+    const auto* label = slider->getInlineEditLabel();
+    EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (0, (128 - 20) / 2, 128, 20));
+
+    // A second double click while the field is open changes nothing.
+    slider->mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {},
+                                                juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, slider.get(),
+                                                slider.get(), juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 2, false));
+    EXPECT_EQ (slider->getInlineEditLabel(), label);
+    EXPECT_EQ (label->getCurrentTextEditor(), editor);
+}
+
+TEST_F (KnobInlineEdit, ReturnCommitsTheTypedValueOnce)
+{
+    auto* editor = openEditor();
+    ASSERT_NE (editor, nullptr);
+
+    type (*editor, "1,15 dB");
+    EXPECT_EQ (editor->getText(), "1,15 dB");
+
+    // Two Returns before the message loop runs: the value is set once, and the editor outlives
+    // its own key handler both times.
+    const juce::Component::SafePointer<juce::TextEditor> safeEditor (editor);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_NE (safeEditor.getComponent(), nullptr);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+
+    ASSERT_TRUE (waitUntilClosed());
+    EXPECT_EQ (slider->getValue(), 1.15);
+    EXPECT_EQ (valueChanges, 1);
+    EXPECT_EQ (slider->getInlineEditLabel(), nullptr);
+    EXPECT_EQ (slider->getReadoutAlpha(), 1.0f);
+
+    // Nothing else arrives later (no restore from a lost focus, no second commit).
+    pumpMessagesUntil ([] { return false; }, 100);
+    EXPECT_EQ (slider->getValue(), 1.15);
+    EXPECT_EQ (valueChanges, 1);
+}
+
+TEST_F (KnobInlineEdit, ReturnWithTheSameOrAnUnreadableValueSendsNoChange)
+{
+    for (const auto* typed : { "7.5", "7,50 dB", "abc", "" })
+    {
+        SCOPED_TRACE (typed);
+        auto* editor = openEditor();
+        ASSERT_NE (editor, nullptr);
+        type (*editor, typed);
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (waitUntilClosed());
+        EXPECT_EQ (slider->getValue(), 7.5);
+        EXPECT_EQ (valueChanges, 0);
+    }
+}
+
+TEST_F (KnobInlineEdit, EscapeAndFocusLossRestoreTheValueFromBeforeTheEdit)
+{
+    enum class Ending { escape, focusElsewhere };
+
+    for (auto ending : { Ending::escape, Ending::focusElsewhere })
+    {
+        SCOPED_TRACE (ending == Ending::escape ? "escape" : "focus elsewhere");
+        slider->setValue (7.5, juce::dontSendNotification);
+        valueChanges = 0;
+
+        auto* editor = openEditor();
+        ASSERT_NE (editor, nullptr);
+
+        // The value changes while the field is open (automation, say); the edit still puts
+        // back the value it started from.
+        slider->setValue (-3.0, juce::sendNotificationSync);
+        EXPECT_EQ (valueChanges, 1);
+        type (*editor, "12");
+
+        if (ending == Ending::escape)
+            editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        else
+            other.grabKeyboardFocus();
+
+        ASSERT_TRUE (waitUntilClosed());
+        EXPECT_EQ (slider->getValue(), 7.5);
+        EXPECT_EQ (valueChanges, 2);
+        EXPECT_EQ (slider->getReadoutAlpha(), 1.0f);
+    }
+}
+
+TEST_F (KnobInlineEdit, DeletingTheKnobWithAReturnPendingIsSafe)
+{
+    auto* editor = openEditor();
+    ASSERT_NE (editor, nullptr);
+    type (*editor, "3");
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+    slider = nullptr;
+    pumpMessagesUntil ([] { return false; }, 100);
+    EXPECT_EQ (valueChanges, 0);
+}
+
+TEST_F (KnobInlineEdit, ShiftDragIsEightTimesFiner)
+{
+    slider->setValue (0.0, juce::dontSendNotification);
+    const auto from = knobCentre();
+    window->drag (from, from.translated (0.0f, -50.0f));
+    const auto coarse = slider->getValue();
+
+    slider->setValue (0.0, juce::dontSendNotification);
+    window->drag (from, from.translated (0.0f, -50.0f), juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+    const auto fine = slider->getValue();
+
+    // 50 of 500 pixels, and 50 of 4000 pixels, for the 48 dB range.
+    EXPECT_NEAR (coarse, 48.0 * 50.0 / 500.0, 0.05);
+    EXPECT_NEAR (fine, 48.0 * 50.0 / 4000.0, 0.01);
+}
+
+TEST_F (KnobInlineEdit, ReadoutStaysAfterReleaseThenFades)
+{
+    window->click (knobCentre());
+    EXPECT_EQ (slider->getReadoutAlpha(), 1.0f);
+
+    // Still fully visible well inside the 1.5 s wait.
+    pumpMessagesUntil ([] { return false; }, 700);
+    EXPECT_EQ (slider->getReadoutAlpha(), 1.0f);
+
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return slider->getReadoutAlpha() < 1.0f; }, 2000));
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return slider->getReadoutAlpha() == 0.0f; }, 2000));
+}
+
+// A listener that closes the field itself while the value is put back (an editor reacting to the
+// change) finds nothing left to close; the value is still restored.
+TEST_F (KnobInlineEdit, ListenerThatDismissesTheFieldDuringTheRestoreIsSafe)
+{
+    auto* editor = openEditor();
+    ASSERT_NE (editor, nullptr);
+    slider->setValue (-3.0, juce::dontSendNotification);
+    slider->onValueChange = [this]
+    {
+        ++valueChanges;
+        slider->dismissInlineEditor();
+    };
+
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (waitUntilClosed());
+    EXPECT_EQ (slider->getValue(), 7.5);
+    EXPECT_EQ (valueChanges, 1);
+}

@@ -1,0 +1,209 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace veltrane::test
+{
+namespace detail
+{
+// JUCE 7 looks up the window manager's atoms ("WM_PROTOCOLS", "WM_STATE", ...) without creating
+// them, and then reads and sets window properties by those names. A bare X server (Xvfb with no
+// window manager, as under ctest) has no such atoms yet, the requests fail with BadAtom and Xlib
+// ends the process. Creating the atoms from a connection of our own, before JUCE opens its
+// display, avoids that. The connection stays open for the life of the process: an X server
+// without -noreset forgets its atoms when its last client leaves. libX11 is opened at run time,
+// as JUCE itself does, so the tests need not link it.
+class WindowManagerAtoms
+{
+public:
+    WindowManagerAtoms()
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            return;
+
+        lib = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (lib == nullptr)
+            return;
+
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+
+        auto openDisplay = reinterpret_cast<OpenDisplay> (::dlsym (lib, "XOpenDisplay"));
+        auto internAtom = reinterpret_cast<InternAtom> (::dlsym (lib, "XInternAtom"));
+        closeDisplay = reinterpret_cast<CloseDisplay> (::dlsym (lib, "XCloseDisplay"));
+
+        if (openDisplay == nullptr || internAtom == nullptr || closeDisplay == nullptr)
+            return;
+
+        display = openDisplay (nullptr);
+        if (display == nullptr)
+            return;
+
+        for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+            internAtom (display, name, 0);
+    }
+
+    // Runs after main, once JUCE has closed its own connection. libX11 stays loaded: unloading
+    // it would turn the caches it keeps for the process (keyboard, locale) into unreachable
+    // memory that LeakSanitizer reports.
+    ~WindowManagerAtoms()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+    }
+
+private:
+    using CloseDisplay = int (*) (void*);
+    void* lib = nullptr;
+    void* display = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+};
+
+// Constructed before main, so before JUCE reads the atoms.
+inline WindowManagerAtoms windowManagerAtoms;
+
+// The X server has one pointer, and ctest runs test processes side by side on one server. A test
+// window moves that pointer, and JUCE reads it back (a button only clicks when the pointer is
+// still over it), so only one process at a time may have a test window on a given display.
+class DisplayLock
+{
+public:
+    DisplayLock()
+    {
+        const char* tmp = std::getenv ("TMPDIR");
+        const char* display = std::getenv ("DISPLAY");
+        const auto name = juce::String (display != nullptr ? display : "none").retainCharacters ("0123456789");
+        const auto path = juce::String (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/veltrane-test-window-" + name + ".lock";
+
+        fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            ::flock (fd, LOCK_EX);
+    }
+
+    ~DisplayLock()
+    {
+        if (fd >= 0)
+        {
+            ::flock (fd, LOCK_UN);
+            ::close (fd);
+        }
+    }
+
+    JUCE_DECLARE_NON_COPYABLE (DisplayLock)
+
+private:
+    int fd = -1;
+};
+} // namespace detail
+
+// A real top-level window (on the virtual display under ctest) that hosts the components under
+// test. Mouse events go in through the window's peer, so they take JUCE's whole route: hit
+// testing, enter and exit, multiple-click counting and modal blocking. Keys that reach the window
+// itself are recorded. One process at a time has a test window on a display (see DisplayLock).
+class TestWindow : public juce::Component
+{
+    detail::DisplayLock displayLock; // first member: held from before the window exists until after it is gone
+
+public:
+    explicit TestWindow (int width = 400, int height = 300)
+    {
+        setWantsKeyboardFocus (true);
+        setSize (width, height);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~TestWindow() override
+    {
+        removeFromDesktop();
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::black);
+    }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        keysReceived.push_back (key);
+        return true;
+    }
+
+    juce::ComponentPeer& peer()
+    {
+        auto* p = getPeer();
+        jassert (p != nullptr);
+        return *p;
+    }
+
+    // Positions are in this window's coordinates.
+    void move (juce::Point<float> position)
+    {
+        send (position, {});
+    }
+
+    void press (juce::Point<float> position, juce::ModifierKeys buttons)
+    {
+        send (position, buttons);
+    }
+
+    void release (juce::Point<float> position, juce::ModifierKeys keys = {})
+    {
+        send (position, keys.withoutMouseButtons());
+    }
+
+    // A single click, far enough in time from any earlier one not to count as a double click.
+    void click (juce::Point<float> position, juce::ModifierKeys buttons = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+    {
+        eventTime += 2000;
+        move (position);
+        press (position, buttons);
+        release (position, buttons);
+    }
+
+    void doubleClick (juce::Point<float> position)
+    {
+        click (position);
+        press (position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        release (position);
+    }
+
+    void drag (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys modifiers = {})
+    {
+        eventTime += 2000;
+        const auto down = modifiers.withFlags (juce::ModifierKeys::leftButtonModifier);
+        send (from, modifiers);
+        send (from, down);
+        for (int step = 1; step <= 10; ++step)
+            send (from + (to - from) * ((float) step / 10.0f), down);
+        send (to, modifiers);
+    }
+
+    std::vector<juce::KeyPress> keysReceived;
+
+private:
+    void send (juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        eventTime += 10;
+        // JUCE takes the keyboard modifiers of a mouse event from the global state, which the
+        // native event loop keeps up to date.
+        juce::ModifierKeys::currentModifiers = mods;
+        // The real pointer goes there too: JUCE polls it to notice when the mouse leaves.
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (localPointToGlobal (position));
+        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 eventTime);
+    }
+
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
+};
+} // namespace veltrane::test
