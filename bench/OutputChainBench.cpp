@@ -73,6 +73,20 @@ void BM_OutputChainAutoGainV3 (benchmark::State& state)
     runChain (state, [] (MorvVeltraneAudioProcessor& p) { switchOnAutoGainAndV3 (p); });
 }
 
+// Each of the two on its own, to see what each costs.
+void BM_OutputChainAutoGainOnly (benchmark::State& state)
+{
+    runChain (state, [] (MorvVeltraneAudioProcessor& p) { setParameter (p, "autoGainOn", 1.0f); });
+}
+
+void BM_OutputChainV3Only (benchmark::State& state)
+{
+    runChain (state, [] (MorvVeltraneAudioProcessor& p) {
+        p.setV3Enabled (true);
+        p.setV3Amount (1.0f);
+    });
+}
+
 // Every style at 100, both output filters in, auto gain and V3 on.
 void BM_OutputChainAllStylesAutoGainV3 (benchmark::State& state)
 {
@@ -87,5 +101,7 @@ void BM_OutputChainAllStylesAutoGainV3 (benchmark::State& state)
 
 BENCHMARK (BM_OutputChainDefault)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_OutputChainAutoGainV3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_OutputChainAutoGainOnly)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_OutputChainV3Only)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_OutputChainAllStylesAutoGainV3)->Unit (benchmark::kMicrosecond);
 } // namespace

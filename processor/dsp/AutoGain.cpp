@@ -121,60 +121,8 @@ void AutoGain::beginSubBlock (const ChainContext& ctx) noexcept
     }
 }
 
-bool AutoGain::needsToRun (bool autoGainOn) const noexcept
-{
-    return autoGainOn || std::abs (agCurrentGain - 1.0) > 1.0e-5 || std::abs (agPeakLimit - 1.0) > 1.0e-5;
-}
-
-void AutoGain::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
-{
-    const int n = juce::jmin (ctx.numSamples, (int) agGainBuffer.size());
-    const bool on = ctx.params->isOn (kAutoGainOn);
-
-    if (needsToRun (on) && n > 0)
-    {
-        const AutoGainStepContext step { *this, on, 1.0e-12f, 1.0592537f,
-                                         constants.gateCloseLevel * constants.gateCloseLevel,
-                                         constants.gateOpenLevel * constants.gateOpenLevel };
-        const auto& outputGain = ctx.ramps->outputGainRamp;
-        const auto& dry = *ctx.dryBuffer;
-
-        if (ctx.numChannels >= 2)
-        {
-            const float* dryL = dry.getReadPointer (0);
-            const float* dryR = dry.getReadPointer (1);
-            float* wetL = block.getWritePointer (0);
-            float* wetR = block.getWritePointer (1);
-            for (int i = 0; i < n; ++i)
-            {
-                const float o = juce::jmax (outputGain[i], 1.0e-6f);
-                const float d = juce::jmax (std::abs (dryL[i]), std::abs (dryR[i]));
-                const float w = juce::jmax (std::abs (wetL[i]), std::abs (wetR[i])) / o;
-                autoGainSampleStep (step, d, w, i);
-                wetL[i] *= agGainBuffer[(size_t) i];
-                wetR[i] *= agGainBuffer[(size_t) i];
-            }
-        }
-        else if (ctx.numChannels == 1)
-        {
-            const float* dryM = dry.getReadPointer (0);
-            float* wetM = block.getWritePointer (0);
-            for (int i = 0; i < n; ++i)
-            {
-                const float o = juce::jmax (outputGain[i], 1.0e-6f);
-                autoGainSampleStep (step, std::abs (dryM[i]), std::abs (wetM[i]) / o, i);
-                wetM[i] *= agGainBuffer[(size_t) i];
-            }
-        }
-
-        publish();
-    }
-
-    agFastHold = juce::jmax (0, agFastHold - ctx.numSamples);
-    agFingerprintHold = juce::jmax (0, agFingerprintHold - ctx.numSamples);
-}
-
-void AutoGain::autoGainSampleStep (const AutoGainStepContext& ctx, float d, float w, int index) noexcept
+// The update itself, inlined into the per-sample loops of process().
+forcedinline void AutoGain::sampleStep (const AutoGainStepContext& ctx, float d, float w, int index) noexcept
 {
     const auto& k = constants;
     d = safeLevel (d);
@@ -238,6 +186,64 @@ void AutoGain::autoGainSampleStep (const AutoGainStepContext& ctx, float d, floa
     // 10. The gain of this sample, with the +0.5 dB bonus while auto gain is on.
     agGainBuffer[(size_t) index] = clampFloat ((float) agPeakLimit * gain * (ctx.autoGainOn ? ctx.bonus : 1.0f),
                                                k.gainMin, k.gainMax);
+}
+
+void AutoGain::autoGainSampleStep (const AutoGainStepContext& ctx, float d, float w, int index) noexcept
+{
+    sampleStep (ctx, d, w, index);
+}
+
+bool AutoGain::needsToRun (bool autoGainOn) const noexcept
+{
+    return autoGainOn || std::abs (agCurrentGain - 1.0) > 1.0e-5 || std::abs (agPeakLimit - 1.0) > 1.0e-5;
+}
+
+void AutoGain::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    const int n = juce::jmin (ctx.numSamples, (int) agGainBuffer.size());
+    const bool on = ctx.params->isOn (kAutoGainOn);
+
+    if (needsToRun (on) && n > 0)
+    {
+        const AutoGainStepContext step { *this, on, 1.0e-12f, 1.0592537f,
+                                         constants.gateCloseLevel * constants.gateCloseLevel,
+                                         constants.gateOpenLevel * constants.gateOpenLevel };
+        const auto& outputGain = ctx.ramps->outputGainRamp;
+        const auto& dry = *ctx.dryBuffer;
+
+        if (ctx.numChannels >= 2)
+        {
+            const float* dryL = dry.getReadPointer (0);
+            const float* dryR = dry.getReadPointer (1);
+            float* wetL = block.getWritePointer (0);
+            float* wetR = block.getWritePointer (1);
+            for (int i = 0; i < n; ++i)
+            {
+                const float o = juce::jmax (outputGain[i], 1.0e-6f);
+                const float d = juce::jmax (std::abs (dryL[i]), std::abs (dryR[i]));
+                const float w = juce::jmax (std::abs (wetL[i]), std::abs (wetR[i])) / o;
+                sampleStep (step, d, w, i);
+                wetL[i] *= agGainBuffer[(size_t) i];
+                wetR[i] *= agGainBuffer[(size_t) i];
+            }
+        }
+        else if (ctx.numChannels == 1)
+        {
+            const float* dryM = dry.getReadPointer (0);
+            float* wetM = block.getWritePointer (0);
+            for (int i = 0; i < n; ++i)
+            {
+                const float o = juce::jmax (outputGain[i], 1.0e-6f);
+                sampleStep (step, std::abs (dryM[i]), std::abs (wetM[i]) / o, i);
+                wetM[i] *= agGainBuffer[(size_t) i];
+            }
+        }
+
+        publish();
+    }
+
+    agFastHold = juce::jmax (0, agFastHold - ctx.numSamples);
+    agFingerprintHold = juce::jmax (0, agFingerprintHold - ctx.numSamples);
 }
 
 void AutoGain::publish() noexcept

@@ -99,5 +99,6 @@ private:
     float sampleRate = 44100.0f;
 
     void publish() noexcept;
+    void sampleStep (const AutoGainStepContext& ctx, float d, float w, int index) noexcept;
     bool needsToRun (bool autoGainOn) const noexcept;
 };

@@ -1,5 +1,6 @@
 #include "processor/dsp/OutputStage.h"
 
+#include <array>
 #include <cmath>
 
 OutputStage::OutputStage() : driftWavetables (veltrane::dsp::driftWavetables())
@@ -35,13 +36,12 @@ inline float tanhOfSmall (float u) noexcept
     return u * (1.0f - u2 * (1.0f / 3.0f - u2 * (2.0f / 15.0f)));
 }
 
-// tanh from one exponential; within 2e-7 of std::tanh over the whole range, and about three
-// times faster. Beyond |y| = 20 tanh is 1 in float.
-inline float fastTanh (float y) noexcept
+// e^(2y) for the signal's tanh, tanh (y) = (e - 1) / (e + 1). Beyond |y| = 20 tanh is 1 in
+// float, so y is limited there and e stays finite.
+inline float doubledExp (float y) noexcept
 {
     const float limited = y > 20.0f ? 20.0f : (y < -20.0f ? -20.0f : y);
-    const float e = std::exp (2.0f * limited);
-    return (e - 1.0f) / (e + 1.0f);
+    return std::exp (2.0f * limited);
 }
 } // namespace
 
@@ -50,9 +50,11 @@ float OutputStage::applyDrift (float x, float w, float amount) noexcept
     const float k = 1.01f + 0.006f * w;
     const float bias = 0.0018f * w;
     const float t0 = tanhOfSmall (k * bias);
-    const float t1 = fastTanh (k * (bias + x));
     const float slope = juce::jmax (k * (1.0f - t0 * t0), 0.05f);
-    return x + ((t1 - t0) / slope - x) * 0.014f * amount;
+    // (tanh (k (b + x)) - t0) / slope with one division; within 1e-6 of the plain form.
+    const float e = doubledExp (k * (bias + x));
+    const float shaped = ((e - 1.0f) - t0 * (e + 1.0f)) / ((e + 1.0f) * slope);
+    return x + (shaped - x) * 0.014f * amount;
 }
 
 namespace
@@ -72,38 +74,81 @@ inline float runOutputFilter (SvfFilter& filter, float x, float cutoffHz, float 
 
 void OutputStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
+    const int channels = juce::jmin (ctx.numChannels, (int) outputHpfFilters.size(), (int) outputLpfFilters.size());
+    if (channels >= 2)
+        processChannels<2> (ctx, block);
+    else if (channels == 1)
+        processChannels<1> (ctx, block);
+}
+
+// Two passes over the sub-block. First, per channel, the gain and the drift: no sample
+// depends on another, so this runs at full speed. Then the filters, with both channels
+// advancing together, sample by sample: each channel's filters form a long dependency chain,
+// and running the two chains side by side lets the processor overlap them. Every sample sees
+// exactly the operations, in the same order, that the one-pass form gives it.
+template <int numChannels>
+void OutputStage::processChannels (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
     const int n = ctx.numSamples;
     const auto& r = *ctx.ramps;
     const float topCutoff = 0.49f * ctx.sampleRate;
     const bool driftOn = ctx.v3Enabled;
     const float driftAmount = ctx.v3DriftAmount;
-    const int channels = juce::jmin (ctx.numChannels, (int) outputHpfFilters.size(), (int) outputLpfFilters.size());
 
-    for (int c = 0; c < channels; ++c)
+    constexpr auto size = (size_t) numChannels;
+    std::array<float*, size> x {};
+    std::array<SvfFilter*, size> hpf {}, lpf {};
+    for (size_t c = 0; c < size; ++c)
     {
-        float* x = block.getWritePointer (c);
-        auto& hpf = outputHpfFilters[(size_t) c];
-        auto& lpf = outputLpfFilters[(size_t) c];
-        const auto& table = driftWavetables[(size_t) (c % veltrane::dsp::kNumDriftTables)];
-        auto& phase = driftPhase[c % 2];
-        const auto increment = driftIncrement (c);
+        x[c] = block.getWritePointer ((int) c);
+        hpf[c] = &outputHpfFilters[c];
+        lpf[c] = &outputLpfFilters[c];
+    }
 
-        for (int i = 0; i < n; ++i)
+    for (size_t c = 0; c < size; ++c)
+    {
+        float* const data = x[c];
+        if (! driftOn)
         {
-            float v = x[i] * r.outputTrimRamp[i] * r.outputGainRamp[i];
+            for (int i = 0; i < n; ++i)
+                data[i] = data[i] * r.outputTrimRamp[i] * r.outputGainRamp[i];
+            continue;
+        }
 
-            if (driftOn)
+        const auto& table = driftWavetables[c % (size_t) veltrane::dsp::kNumDriftTables];
+        const auto increment = driftIncrement ((int) c);
+        auto phase = driftPhase[c % 2];
+        if (driftAmount > 0.0f)
+        {
+            for (int i = 0; i < n; ++i)
             {
                 phase += increment; // wraps at 2^32
-                // With amount 0 the blend is 0: the sample is left exactly as it is, but the
-                // phase keeps moving so the drift carries on where it is when turned up.
-                if (driftAmount > 0.0f)
-                    v = applyDrift (v, readDriftTable (table, phase), driftAmount);
+                const float v = data[i] * r.outputTrimRamp[i] * r.outputGainRamp[i];
+                data[i] = applyDrift (v, readDriftTable (table, phase), driftAmount);
             }
+        }
+        else
+        {
+            // With amount 0 the blend is 0: the samples are left exactly as they are, but the
+            // phase keeps moving so the drift carries on where it is when turned up.
+            for (int i = 0; i < n; ++i)
+                data[i] = data[i] * r.outputTrimRamp[i] * r.outputGainRamp[i];
+            phase += increment * (std::uint32_t) n;
+        }
+        driftPhase[c % 2] = phase;
+    }
 
-            v = runOutputFilter (hpf, v, r.outputHpfFreqRamp[i], r.outputHpfOnRamp[i], topCutoff);
-            v = runOutputFilter (lpf, v, r.outputLpfFreqRamp[i], r.outputLpfOnRamp[i], topCutoff);
-            x[i] = v;
+    for (int i = 0; i < n; ++i)
+    {
+        const float hpfCutoff = r.outputHpfFreqRamp[i], hpfOn = r.outputHpfOnRamp[i];
+        const float lpfCutoff = r.outputLpfFreqRamp[i], lpfOn = r.outputLpfOnRamp[i];
+
+        for (size_t c = 0; c < size; ++c)
+        {
+            float v = x[c][i];
+            v = runOutputFilter (*hpf[c], v, hpfCutoff, hpfOn, topCutoff);
+            v = runOutputFilter (*lpf[c], v, lpfCutoff, lpfOn, topCutoff);
+            x[c][i] = v;
         }
     }
 }

@@ -38,5 +38,8 @@ public:
     std::uint32_t driftPhase[2] = { 0x13579BDFu, 0x2468ACE0u };
 
 private:
+    template <int numChannels>
+    void processChannels (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
     const veltrane::dsp::DriftTableSet& driftWavetables;
 };
