@@ -274,6 +274,7 @@ TEST (EngineFrame, ProcessBlockBeforePrepareLeavesAudioAlone)
 TEST (EngineFrame, MonoProcessesOneChannelAndLeavesTheRightMeter)
 {
     MorvVeltraneAudioProcessor p;
+    veltrane::test::setParameterValue (p, "bypassOn", 1.0f); // the output is the input: known peaks
     prepareProcessor (p, 48000.0, 256, 1);
     EXPECT_EQ (p.getTotalNumOutputChannels(), 1);
     EXPECT_EQ (p.getEngine().getPreparedChannels(), 1);
@@ -294,6 +295,7 @@ TEST (EngineFrame, MonoProcessesOneChannelAndLeavesTheRightMeter)
 TEST (EngineFrame, MeterFeedGivesPeaksInDecibelsWithAFloor)
 {
     MorvVeltraneAudioProcessor p;
+    veltrane::test::setParameterValue (p, "bypassOn", 1.0f); // the output is the input: known peaks
     prepareProcessor (p, 48000.0, 64);
 
     juce::AudioBuffer<float> block (2, 64);
@@ -395,8 +397,12 @@ TEST (GlobalMix, BlendsWetAndDryWithBypassAndMix)
             for (int i = 0; i < MixFixture::n; ++i)
             {
                 const float d = f.dry.getSample (ch, i), w = f.wet.getSample (ch, i);
-                const float expected = d + b * c.mix * (w - d);
+                const float expected = b * c.mix == 1.0f ? w : d + b * c.mix * (w - d);
                 EXPECT_FLOAT_EQ (out.getSample (ch, i), expected) << c.what;
+                if (b * c.mix == 1.0f)
+                {
+                    EXPECT_EQ (out.getSample (ch, i), w) << c.what << ": exactly wet";
+                }
                 if (b * c.mix == 0.0f)
                 {
                     EXPECT_EQ (out.getSample (ch, i), d) << c.what << ": exactly dry";
