@@ -18,7 +18,7 @@ float sanitiseLowCutValue (float v) noexcept
 float sanitiseHighCutValue (float v) noexcept
 {
     const auto a = roundHalfAway (v);
-    if (a > 20000.0f)
+    if (! (a <= 20000.0f)) // NaN counts as OFF, as it does on the low-cut side
         return kHighCutOffValue;
     return a < 10.0f ? 10.0f : a;
 }
@@ -55,8 +55,15 @@ float clampCentre (float centre) noexcept
     return juce::jlimit (10.0001f, 20000.0f, centre);
 }
 
-// The audible part of both ranges: a straight line from 10 Hz to the centre over the first
-// half, then a logarithmic sweep from the centre to 20 kHz.
+// Logarithms and powers are taken in double precision from the float operands, then rounded
+// back to float, so the mapping is the same on every platform and compiler.
+float logRatio (float num, float den) noexcept
+{
+    return static_cast<float> (std::log ((double) num) / std::log ((double) den));
+}
+
+// The audible part of both ranges: a straight line from 10 Hz to the centre f over the first
+// half of the travel t, then a logarithmic sweep from the centre to 20 kHz.
 float sweepFromProportion (float t, float f) noexcept
 {
     if (t <= 0.5f)
@@ -64,17 +71,19 @@ float sweepFromProportion (float t, float f) noexcept
     return static_cast<float> ((double) f * std::pow ((double) (20000.0f / f), (double) (2.0f * (t - 0.5f))));
 }
 
-float proportionFromFrequency (float a, float f) noexcept
+// Inverse of sweepFromProportion for a in 10..20000, scaled by the audible share (1 - c) of the travel.
+float scaledProportionFromFrequency (float a, float f, float c) noexcept
 {
     if (a <= f)
-        return (a - 10.0f) / std::max (f - 10.0f, 0.0001f) * 0.5f;
-    const auto g = static_cast<float> (std::log ((double) (a / f)) / std::log ((double) (20000.0f / f)));
-    return 0.5f + 0.5f * g;
+        return (a - 10.0f) / std::max (f - 10.0f, 0.0001f) * (1.0f - c) * 0.5f;
+    const auto g = logRatio (a / f, 20000.0f / f);
+    return (0.5f + 0.5f * g) * (1.0f - c);
 }
 } // namespace
 
-// The OFF tests are strict (q < c, q > 1 - c) so that 10 Hz and 20000 Hz, whose normalised
-// forms sit exactly on the zone edges, survive the round trip through the normalised value.
+// Low-cut: the bottom c of the travel is OFF (0 Hz), the rest sweeps 10 Hz .. 20 kHz.
+// The OFF test is strict (q < c) so that 10 Hz, whose normalised form is exactly c, survives
+// the round trip through the normalised value that every host and preset value takes.
 juce::NormalisableRange<float> makeLowCutRange (float centre)
 {
     const auto f = clampCentre (centre);
@@ -97,12 +106,15 @@ juce::NormalisableRange<float> makeLowCutRange (float centre)
                 return 0.0f;
             a = std::min (a, 20000.0f);
             if (a <= f)
-                return c + proportionFromFrequency (a, f) * (1.0f - c);
-            return juce::jlimit (c, 1.0f, c + proportionFromFrequency (a, f) * (1.0f - c));
+                return c + scaledProportionFromFrequency (a, f, c);
+            return juce::jlimit (c, 1.0f, c + scaledProportionFromFrequency (a, f, c));
         },
         [] (float, float, float v) { return sanitiseLowCutValue (v); });
 }
 
+// High-cut: the top c of the travel is OFF (20001 Hz), the rest sweeps 10 Hz .. 20 kHz.
+// The OFF test is strict (q > 1 - c) so that 20000 Hz, whose normalised form is exactly
+// 1 - c, survives the round trip.
 juce::NormalisableRange<float> makeHighCutRange (float centre)
 {
     const auto f = clampCentre (centre);
@@ -121,48 +133,46 @@ juce::NormalisableRange<float> makeHighCutRange (float centre)
         [f, c] (float, float, float v)
         {
             const auto a = roundHalfAway (v);
-            if (a > 20000.0f)
+            if (! (a <= 20000.0f))
                 return 1.0f;
             const auto b = juce::jlimit (10.0f, 20000.0f, a);
             if (b <= f)
-                return proportionFromFrequency (b, f) * (1.0f - c);
-            return juce::jlimit (0.0f, 1.0f - c, proportionFromFrequency (b, f) * (1.0f - c));
+                return scaledProportionFromFrequency (b, f, c);
+            return juce::jlimit (0.0f, 1.0f - c, scaledProportionFromFrequency (b, f, c));
         },
         [] (float, float, float v) { return sanitiseHighCutValue (v); });
 }
 
+// The OFF test rounds halves away from zero like the stored values; the number shown is
+// rounded with ties to even, as JUCE rounds elsewhere.
 juce::String lowCutValueToText (float v)
 {
-    if (roundHalfAway (v) < 10.0f)
+    if (! (roundHalfAway (v) >= 10.0f))
         return "OFF";
     return juce::String (juce::roundToInt (v));
 }
 
 juce::String highCutValueToText (float v)
 {
-    if (roundHalfAway (v) > 20000.0f)
+    if (! (roundHalfAway (v) <= 20000.0f))
         return "OFF";
     return juce::String (juce::roundToInt (v));
 }
 
+// Typed text: "off" in any case, with or without spaces, selects OFF; a number is rounded
+// and limited exactly as a stored value would be.
 float lowCutTextToValue (const juce::String& text)
 {
     if (text.trim().equalsIgnoreCase ("off"))
         return kLowCutOffValue;
-    const auto a = roundHalfAway (text.getFloatValue());
-    if (! (a >= 10.0f))
-        return kLowCutOffValue;
-    return std::min (a, 20000.0f);
+    return sanitiseLowCutValue (text.getFloatValue());
 }
 
 float highCutTextToValue (const juce::String& text)
 {
     if (text.trim().equalsIgnoreCase ("off"))
         return kHighCutOffValue;
-    const auto a = roundHalfAway (text.getFloatValue());
-    if (a > 20000.0f)
-        return kHighCutOffValue;
-    return juce::jlimit (10.0f, 20000.0f, a);
+    return sanitiseHighCutValue (text.getFloatValue());
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createVeltraneParameterLayout()

@@ -7,6 +7,12 @@ juce::AudioProcessor::BusesProperties MorvVeltraneAudioProcessor::makeBuses()
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
+// Construction order: bases, the parameter tree, the reset members (declaration order), the
+// tree's filter-OFF marker, the preset store, the meter levels, the raw-value cache, the
+// tracked-parameter list, both slots with their baselines, the parameter listeners, and last
+// the coefficient builder thread, so that the thread never sees a half-built processor.
+// Destruction runs the other way: the pending broadcast is cancelled first, the listeners
+// removed and the builder thread stopped before any member goes away.
 MorvVeltraneAudioProcessor::MorvVeltraneAudioProcessor()
     : juce::AudioProcessor (makeBuses()),
       parameters (*this, nullptr, "VeltraneParamsV2", createParameterLayout())
@@ -85,7 +91,8 @@ void MorvVeltraneAudioProcessor::setV3Enabled (bool on)
 
 void MorvVeltraneAudioProcessor::setV3Amount (float x) noexcept
 {
-    v3Amount.store (x < 0.0f ? 0.0f : (x > 5.0f ? 5.0f : x));
+    // The audio thread uses the amount as is, so a NaN must not get through: it counts as 0.
+    v3Amount.store (! (x >= 0.0f) ? 0.0f : (x > 5.0f ? 5.0f : x));
 }
 
 void MorvVeltraneAudioProcessor::addChangeListener (juce::ChangeListener* listener)
@@ -99,6 +106,12 @@ void MorvVeltraneAudioProcessor::removeChangeListener (juce::ChangeListener* lis
 {
     registeredChangeListeners.removeAllInstancesOf (listener);
     juce::ChangeBroadcaster::removeChangeListener (listener);
+}
+
+void MorvVeltraneAudioProcessor::removeAllChangeListeners()
+{
+    registeredChangeListeners.clear();
+    juce::ChangeBroadcaster::removeAllChangeListeners();
 }
 
 void MorvVeltraneAudioProcessor::requestChangeBroadcast()

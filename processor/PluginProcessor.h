@@ -61,6 +61,7 @@ public:
     // Change listeners are counted so that a broadcast with nobody listening is dropped.
     void addChangeListener (juce::ChangeListener* listener);
     void removeChangeListener (juce::ChangeListener* listener);
+    void removeAllChangeListeners();
     int getNumChangeListeners() const noexcept { return registeredChangeListeners.size(); }
 
     void requestChangeBroadcast();
@@ -79,6 +80,10 @@ public:
 
     std::array<std::atomic<float>*, kNumParams> rawParameterValues {};
 
+    // Preset store on disk; the editor takes a plain pointer to it.
+    std::unique_ptr<PresetManager> presetManager;
+
+    //==============================================================================
     // DSP engine (processor/dsp/, processor/ProcessorEngine.cpp)
     using CoeffBundle = ::CoeffBundle;
     using CoeffRequest = ::CoeffRequest;
@@ -95,11 +100,7 @@ public:
     // Output stage and auto gain readers (processor/ProcessorOutput.cpp)
     juce::String getAutoGainDebugText() const;
     std::unique_ptr<CoeffBuilderThread> coeffBuilderThread; // started last, stopped first
-=======
-    // Preset store on disk; the editor takes a plain pointer to it.
-    std::unique_ptr<PresetManager> presetManager;
 
-    //=======================================================================
 private:
     juce::Array<juce::ChangeListener*> registeredChangeListeners; // message thread only
 

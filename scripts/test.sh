@@ -1,16 +1,65 @@
 #!/usr/bin/env bash
-# Builds everything in Debug (assertions live) and runs every test under a virtual display,
-# then the same suites under AddressSanitizer/UBSan and the threaded suites under ThreadSanitizer.
+# Installs the build and test tools, then builds and runs every test:
+#   1. AddressSanitizer + UndefinedBehaviorSanitizer build: the unit suites (processor,
+#      components, editor).
+#   2. ThreadSanitizer build: the concurrency tests (test names containing "Thread", see
+#      tests/CMakeLists.txt).
+#   3. Debug build (JUCE assertions live): every test, host tests included, and the benchmarks
+#      built but not run. This run comes last so that the output ends with ctest's summary of
+#      the whole suite.
+# Exits non-zero if any build or any test of any pass fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --test
+
 export CCACHE_SLOPPINESS=time_macros
-jobs=$(nproc)
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=true
+jobs=${VELTRANE_JOBS:-$(nproc)}
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+failed=()
 
-cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DVELTRANE_BUILD_TESTS=ON -DVELTRANE_BUILD_BENCH=ON
-cmake --build build/debug -j "$jobs"
+# Sanitizer builds are optimised a little (-O1) so that the DSP tests stay quick; they keep
+# the Debug configuration's definitions, so JUCE's assertions stay live there too.
+sanitizer_build() {
+    local dir=$1 sanitizers=$2
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+        -DVELTRANE_BUILD_TESTS=ON -DVELTRANE_SANITIZE="$sanitizers"
+    cmake --build "$dir" -j "$jobs" --target veltrane_unit_tests
+}
 
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build/debug --output-on-failure -j "$jobs"
+echo "=== ASan + UBSan: unit suites"
+if sanitizer_build build/asan address,undefined; then
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1" \
+    LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+        "${xvfb[@]}" ctest --test-dir build/asan --output-on-failure -j "$jobs" || failed+=("ASan/UBSan tests")
+else
+    failed+=("ASan/UBSan build")
+fi
+
+echo "=== TSan: concurrency tests"
+if sanitizer_build build/tsan thread; then
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" \
+        "${xvfb[@]}" ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R Thread --no-tests=error \
+        || failed+=("TSan tests")
+else
+    failed+=("TSan build")
+fi
+
+echo "=== Debug: every test"
+if cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DVELTRANE_BUILD_TESTS=ON -DVELTRANE_BUILD_BENCH=ON \
+    && cmake --build build/debug -j "$jobs"; then
+    if (( ${#failed[@]} )); then
+        echo "Failed before the Debug run: ${failed[*]}"
+    fi
+    "${xvfb[@]}" ctest --test-dir build/debug --output-on-failure -j "$jobs" || failed+=("Debug tests")
+else
+    failed+=("Debug build")
+    echo "Failed: ${failed[*]}"
+fi
+
+(( ${#failed[@]} == 0 ))

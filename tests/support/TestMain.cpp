@@ -13,8 +13,13 @@ int main (int argc, char** argv)
     if (home.isEmpty())
         return 2;
 
-    juce::ScopedJuceInitialiser_GUI juceInit;
-    const auto result = RUN_ALL_TESTS();
-    juce::DeletedAtShutdown::deleteAll();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juceInit;
+        result = RUN_ALL_TESTS();
+        juce::DeletedAtShutdown::deleteAll();
+    }
+    // ctest starts one process per test case: leave no temporary homes behind.
+    juce::File (home).deleteRecursively();
     return result;
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <ostream>
+
+namespace veltrane::host
+{
+enum class Format { vst3, lv2 };
+
+const char* formatName (Format format);
+
+// Lets GoogleTest (and so ctest's test names) show the format by name.
+inline void PrintTo (Format format, std::ostream* os) { *os << formatName (format); }
+
+// Where the build put the bundles, and the LV2 URI they register under.
+juce::File builtVst3Bundle();
+juce::File builtLv2Bundle();
+juce::String lv2Uri();
+
+// What a host finds when it scans the built bundle (VST3: the bundle path; LV2: the bundle's
+// folder, searched explicitly because JUCE's LV2 host ignores LV2_PATH, then the URI).
+std::unique_ptr<juce::PluginDescription> describeBuiltPlugin (Format format, juce::String& error);
+
+// Creates an instance as a host would, at the given rate and block size.
+std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (Format format, double sampleRate, int blockSize,
+                                                            juce::String& error);
+} // namespace veltrane::host
