@@ -95,11 +95,11 @@ public:
     int getMeterUpdateCounter() const noexcept { return engine.getMeterUpdateCounter(); }
 
     VeltraneEngine engine { rawParameterValues, v3Enabled, v3Amount };
+    std::unique_ptr<CoeffBuilderThread> coeffBuilderThread; // started last, stopped first
 
     //==============================================================================
     // Output stage and auto gain readers (processor/ProcessorOutput.cpp)
     juce::String getAutoGainDebugText() const;
-    std::unique_ptr<CoeffBuilderThread> coeffBuilderThread; // started last, stopped first
 
 private:
     juce::Array<juce::ChangeListener*> registeredChangeListeners; // message thread only

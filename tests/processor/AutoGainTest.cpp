@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <limits>
 
 namespace
@@ -44,6 +45,11 @@ struct MatchCase
     double expectedDb; // output level against the dry input once auto gain has settled
     bool startsFar;    // without auto gain the level is more than 6 dB off the expected one
 };
+
+void PrintTo (const MatchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AutoGainMatching : public ::testing::TestWithParam<MatchCase>
 {
@@ -124,6 +130,11 @@ struct HoldCase
     float value;
     double holdSeconds; // 0: no hold
 };
+
+void PrintTo (const HoldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AutoGainHolds : public ::testing::TestWithParam<HoldCase>
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace
 {
@@ -25,6 +26,11 @@ struct CeilingCase
     int channels;
     int blockSize;
 };
+
+void PrintTo (const CeilingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ClipperCeiling : public ::testing::TestWithParam<CeilingCase>
 {
@@ -62,6 +68,11 @@ struct ReleaseCase
     float clipMode;
     double tauSeconds;
 };
+
+void PrintTo (const ReleaseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ClipperRelease : public ::testing::TestWithParam<ReleaseCase>
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace
 {
@@ -95,6 +96,11 @@ struct CounterCase
     int hostBlock;
     int expectedBumps;
 };
+
+void PrintTo (const CounterCase& c, std::ostream* os)
+{
+    *os << "host block " << c.hostBlock;
+}
 
 class MeterCounter : public ::testing::TestWithParam<CounterCase>
 {

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <ostream>
 
 namespace
 {
@@ -39,6 +40,11 @@ struct SweepCase
     double rate;
     int block;
 };
+
+void PrintTo (const SweepCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, block " << c.block;
+}
 
 class OutputChainSweep : public ::testing::TestWithParam<SweepCase>
 {

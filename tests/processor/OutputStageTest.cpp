@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace
 {
@@ -146,6 +147,11 @@ struct FilterCase
     double toneHz;
     bool lowPass;
 };
+
+void PrintTo (const FilterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // Level of a tone through a second-order Butterworth made with the bilinear transform (as
 // the state-variable filter is): the analogue response at the prewarped frequency.
