@@ -27,6 +27,29 @@ void PunchStyle::beginSubBlock (const ChainContext& ctx) noexcept
         tables.build (amount, ctx.numSamples, true, -2.5f);
 }
 
+namespace
+{
+template <typename Amount, typename Curve, typename Compensation>
+void shapePunch (float* x, const float* pre, int n, Amount a, Curve curve, Compensation comp) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        // The pre-filter runs on every sample while the style is active; at amount 0 its
+        // output is dropped and the sample passes unchanged.
+        const float p = pre[i];
+        if (a[i] > 1.0e-5f)
+        {
+            const float c = curve[i];
+            // Beyond +-64 the polynomial is far past tanh's saturation either way; the limit
+            // only keeps z^3 from overflowing for absurd levels.
+            const float z = juce::jlimit (-64.0f, 64.0f, (3.0f * c + 1.0f) * p);
+            const float t = fastTanh (z - 0.333f * z * z * z + 0.01f * z * z);
+            x[i] = t * comp[i] * c + (1.0f - c) * p; // the dry part is the pre-filtered signal
+        }
+    }
+}
+} // namespace
+
 void PunchStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     if (! active)
@@ -43,20 +66,9 @@ void PunchStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& blo
         float* pre = scratch.getWritePointer (0);
         filterCopy (punchPreFilters[(size_t) ch], x, pre, n);
 
-        for (int i = 0; i < n; ++i)
-        {
-            // The pre-filter runs on every sample while the style is active; at amount 0 its
-            // output is dropped and the sample passes unchanged.
-            const float p = pre[i];
-            if (a[i] > 1.0e-5f)
-            {
-                const float c = curve[i];
-                // Beyond +-64 the polynomial is far past tanh's saturation either way; the limit
-                // only keeps z^3 from overflowing for absurd levels.
-                const float z = juce::jlimit (-64.0f, 64.0f, (3.0f * c + 1.0f) * p);
-                const float t = fastTanh (z - 0.333f * z * z * z + 0.01f * z * z);
-                x[i] = t * comp[i] * c + (1.0f - c) * p; // the dry part is the pre-filtered signal
-            }
-        }
+        if (allSteady ({ &a, &curve, &comp }))
+            shapePunch (x, pre, n, SteadyValue { a.constant }, SteadyValue { curve.constant }, SteadyValue { comp.constant });
+        else
+            shapePunch (x, pre, n, a, curve, comp);
     }
 }

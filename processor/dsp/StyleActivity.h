@@ -2,6 +2,7 @@
 
 #include "processor/dsp/DspHelpers.h"
 
+#include <initializer_list>
 #include <vector>
 
 // Shared by the saturation styles: the activity hold that keeps a style running for a short
@@ -20,6 +21,23 @@ bool updateActivityHold (int& counter, float amount, float rampEndValue, int num
 inline float lastRampValue (const RampBlock& block, int numSamples) noexcept
 {
     return block.isRamping && numSamples > 0 ? block.values[numSamples - 1] : block.constant;
+}
+
+// Per-sample readers for the style loops, written once as templates: a settled value is
+// passed as SteadyValue so that it stays in a register, a moving one as its RampBlock. Both
+// give the loop exactly the same numbers.
+struct SteadyValue
+{
+    float value;
+    float operator[] (int) const noexcept { return value; }
+};
+
+inline bool allSteady (std::initializer_list<const RampBlock*> blocks) noexcept
+{
+    for (const auto* b : blocks)
+        if (b->isRamping)
+            return false;
+    return true;
 }
 
 // The curve (amountCurve of the amount) and the compensation gain (decibelsToGain of

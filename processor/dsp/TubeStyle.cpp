@@ -27,6 +27,20 @@ void TubeStyle::beginSubBlock (const ChainContext& ctx) noexcept
         tables.build (amount, ctx.numSamples, true, -7.0f);
 }
 
+namespace
+{
+template <typename Curve, typename Compensation>
+void shapeTube (float* x, const float* pre, int n, Curve curve, Compensation comp) noexcept
+{
+    // The pre-filter colours only the saturated part; the dry part is the plain input.
+    for (int i = 0; i < n; ++i)
+    {
+        const float c = curve[i];
+        x[i] = comp[i] * fastTanh (pre[i] * (10.0f * c + 1.0f)) * c + (1.0f - c) * x[i];
+    }
+}
+} // namespace
+
 void TubeStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     if (! active)
@@ -42,11 +56,9 @@ void TubeStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
         float* pre = scratch.getWritePointer (0);
         filterCopy (tubePreFilters[(size_t) ch], x, pre, n);
 
-        // The pre-filter colours only the saturated part; the dry part is the plain input.
-        for (int i = 0; i < n; ++i)
-        {
-            const float c = curve[i];
-            x[i] = comp[i] * fastTanh (pre[i] * (10.0f * c + 1.0f)) * c + (1.0f - c) * x[i];
-        }
+        if (allSteady ({ &curve, &comp }))
+            shapeTube (x, pre, n, SteadyValue { curve.constant }, SteadyValue { comp.constant });
+        else
+            shapeTube (x, pre, n, curve, comp);
     }
 }

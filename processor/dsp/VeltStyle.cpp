@@ -19,30 +19,43 @@ void VeltStyle::beginSubBlock (const ChainContext& ctx) noexcept
         tables.build (amount, ctx.numSamples, true, -6.0f);
 }
 
+namespace
+{
+constexpr float plusOneDb = 1.1220185f;
+
+// The drive follows the curve, the blend the plain amount.
+template <typename Amount, typename Curve, typename Compensation>
+void shapeVelt (float* x, int n, Amount a, Curve curve, Compensation comp) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float z = (6.0f * curve[i] + 1.0f) * juce::jlimit (-1.0f, 1.0f, x[i]);
+        const float z2 = z * z;
+        const float z3 = z2 * z;
+        const float t = fastTanh (z + 0.2f * z2 - 0.6f * z3 + 0.4f * (z3 * z2));
+        const float amount = a[i];
+        x[i] = comp[i] * plusOneDb * t * amount + (1.0f - amount) * x[i];
+    }
+}
+} // namespace
+
 void VeltStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     if (! active)
         return;
 
-    constexpr float plusOneDb = 1.1220185f;
     const auto& a = ctx.ramps->veltAmountRamp;
     const auto& curve = tables.curve;
     const auto& comp = tables.compensation;
     const int n = ctx.numSamples;
+    const bool steady = allSteady ({ &a, &curve, &comp });
 
     for (int ch = 0; ch < ctx.numChannels; ++ch)
     {
         auto* x = block.getWritePointer (ch);
-
-        // The drive follows the curve, the blend the plain amount.
-        for (int i = 0; i < n; ++i)
-        {
-            const float z = (6.0f * curve[i] + 1.0f) * juce::jlimit (-1.0f, 1.0f, x[i]);
-            const float z2 = z * z;
-            const float z3 = z2 * z;
-            const float t = fastTanh (z + 0.2f * z2 - 0.6f * z3 + 0.4f * (z3 * z2));
-            const float amount = a[i];
-            x[i] = comp[i] * plusOneDb * t * amount + (1.0f - amount) * x[i];
-        }
+        if (steady)
+            shapeVelt (x, n, SteadyValue { a.constant }, SteadyValue { curve.constant }, SteadyValue { comp.constant });
+        else
+            shapeVelt (x, n, a, curve, comp);
     }
 }

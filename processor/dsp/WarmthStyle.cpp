@@ -29,6 +29,41 @@ void WarmthStyle::beginSubBlock (const ChainContext& ctx) noexcept
         tables.build (amount, ctx.numSamples, false, -5.0f);
 }
 
+namespace
+{
+// Shaper input to the post-filter: the blend where the reduced amount w is above zero, the
+// plain sample elsewhere (the post-filter keeps running; its output is then dropped).
+template <typename Amount, typename CleanWeight, typename Compensation>
+void shapeWarmth (const float* x, const float* pre, float* post, int n, Amount a, CleanWeight wC, Compensation comp) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float p = pre[i];
+        const float w = (1.0f - 0.3f * wC[i]) * a[i]; // 30 % less in CLEAN
+
+        if (w > 1.0e-5f)
+        {
+            // Limited as in PUNCH: the shaper is saturated long before +-64.
+            const float z = juce::jlimit (-64.0f, 64.0f, (6.0f * w + 1.0f) * p);
+            const float t = fastTanh (z + 0.3f * z * z - 0.1f * z * z * z);
+            post[i] = comp[i] * t * w + (1.0f - w) * p;
+        }
+        else
+        {
+            post[i] = x[i];
+        }
+    }
+}
+
+template <typename Amount, typename CleanWeight>
+void takeWarmth (float* x, const float* post, int n, Amount a, CleanWeight wC) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        if ((1.0f - 0.3f * wC[i]) * a[i] > 1.0e-5f)
+            x[i] = post[i];
+}
+} // namespace
+
 void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     if (! active)
@@ -38,6 +73,7 @@ void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bl
     const auto& wC = ctx.ramps->cleanWeightRamp;
     const auto& comp = tables.compensation;
     const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
+    const bool steady = allSteady ({ &a, &wC, &comp });
 
     for (int ch = 0; ch < ctx.numChannels; ++ch)
     {
@@ -46,28 +82,16 @@ void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bl
         float* post = scratch.getWritePointer (1);
         filterCopy (warmthPreFilters[(size_t) ch], x, pre, n);
 
-        for (int i = 0; i < n; ++i)
-        {
-            const float p = pre[i];
-            const float w = (1.0f - 0.3f * wC[i]) * a[i]; // 30 % less in CLEAN
-
-            if (w > 1.0e-5f)
-            {
-                // Limited as in PUNCH: the shaper is saturated long before +-64.
-                const float z = juce::jlimit (-64.0f, 64.0f, (6.0f * w + 1.0f) * p);
-                const float t = fastTanh (z + 0.3f * z * z - 0.1f * z * z * z);
-                post[i] = comp[i] * t * w + (1.0f - w) * p;
-            }
-            else
-            {
-                post[i] = x[i]; // keeps the post-filter's state moving; its output is dropped
-            }
-        }
+        if (steady)
+            shapeWarmth (x, pre, post, n, SteadyValue { a.constant }, SteadyValue { wC.constant }, SteadyValue { comp.constant });
+        else
+            shapeWarmth (x, pre, post, n, a, wC, comp);
 
         filterInPlace (warmthPostFilters[(size_t) ch], post, n);
 
-        for (int i = 0; i < n; ++i)
-            if ((1.0f - 0.3f * wC[i]) * a[i] > 1.0e-5f)
-                x[i] = post[i];
+        if (steady)
+            takeWarmth (x, post, n, SteadyValue { a.constant }, SteadyValue { wC.constant });
+        else
+            takeWarmth (x, post, n, a, wC);
     }
 }

@@ -101,11 +101,11 @@ TEST_P (FactoryPresetRender, FiniteAndAudibleAtEveryRateAndBlockSize)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllFactoryPresets, FactoryPresetRender, ::testing::Range (0, 21),
-                          [] (const ::testing::TestParamInfo<int>& info)
+                          [] (const ::testing::TestParamInfo<int>& paramInfo)
                           {
                               const auto presets = factoryPresets();
-                              auto name = (size_t) info.param < presets.size() ? presets[(size_t) info.param].name
-                                                                                : juce::String ("missing") + juce::String (info.param);
+                              auto name = (size_t) paramInfo.param < presets.size() ? presets[(size_t) paramInfo.param].name
+                                                                                : juce::String ("missing") + juce::String (paramInfo.param);
                               return name.retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789").toStdString()
-                                     + "_" + std::to_string (info.param);
+                                     + "_" + std::to_string (paramInfo.param);
                           });
