@@ -163,44 +163,51 @@ void FetStyle::processClean (const ChainContext& ctx, juce::AudioBuffer<float>& 
     }
 }
 
+namespace
+{
+// The VELT / VELTTER path over one channel; returns the detector envelope it ends on.
+template <typename Amount, typename VeltterWeight>
+float shapeColoured (float* x, int n, float envelope, float attack, float r35, Amount a, VeltterWeight wL) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float u = x[i];
+        const float v = 10.0f * u;
+        const float f = 1.0f + 0.15f * wL[i];
+        const float V = std::abs (v * f);
+
+        envelope = V + (envelope - V) * (V > envelope ? attack : r35);
+
+        const float level = detectorLevelDb (envelope);
+        float gain = 1.0f;
+        if (level > -20.0f)
+        {
+            const float gainDb = ((level + 20.0f) * 0.25f - 20.0f - level) * f;
+            // 10^(gdB / 20) as one exponential (within 1e-6 of powf, several times faster).
+            gain = gainDb <= -100.0f ? 0.0f : std::exp (ln10 * (0.05f * gainDb));
+        }
+
+        const float t = fastTanh (v * f * gain * 1.1f) / 1.1f;
+        const float amount = a[i];
+        x[i] = t * plusThreeDb * amount + (1.0f - amount) * u;
+    }
+    return envelope;
+}
+} // namespace
+
 void FetStyle::processColoured (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     const auto& r = *ctx.ramps;
     const auto& a = r.fetAmountRamp;
     const auto& wL = r.veltterWeightRamp;
     const int n = ctx.numSamples;
-    const float attack = fastAttack;
-    const float r35 = release;
+    const bool steady = allSteady ({ &a, &wL });
 
     for (int c = 0; c < ctx.numChannels; ++c)
     {
         const auto ch = (size_t) c;
         auto* x = block.getWritePointer (c);
-        float envelope = fetEnvelope[ch];
-
-        for (int i = 0; i < n; ++i)
-        {
-            const float u = x[i];
-            const float v = 10.0f * u;
-            const float f = 1.0f + 0.15f * wL[i];
-            const float V = std::abs (v * f);
-
-            envelope = V + (envelope - V) * (V > envelope ? attack : r35);
-
-            const float level = detectorLevelDb (envelope);
-            float gain = 1.0f;
-            if (level > -20.0f)
-            {
-                const float gainDb = ((level + 20.0f) * 0.25f - 20.0f - level) * f;
-                // 10^(gdB / 20) as one exponential (within 1e-6 of powf, several times faster).
-                gain = gainDb <= -100.0f ? 0.0f : std::exp (ln10 * (0.05f * gainDb));
-            }
-
-            const float t = fastTanh (v * f * gain * 1.1f) / 1.1f;
-            const float amount = a[i];
-            x[i] = t * plusThreeDb * amount + (1.0f - amount) * u;
-        }
-
-        fetEnvelope[ch] = envelope;
+        fetEnvelope[ch] = steady ? shapeColoured (x, n, fetEnvelope[ch], fastAttack, release, SteadyValue { a.constant }, SteadyValue { wL.constant })
+                                 : shapeColoured (x, n, fetEnvelope[ch], fastAttack, release, a, wL);
     }
 }
