@@ -47,9 +47,10 @@ void BM_ProcessBlockDefault (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessBlockDefault)->Unit (benchmark::kMicrosecond);
 
-// The same with every parameter moving all the time, so that every ramp is expanded per sample
-// and coefficient requests keep coming (the worst case of the frame's own work).
-void BM_ProcessBlockAutomated (benchmark::State& state)
+// The same with parameters moving all the time, so that ramps are expanded per sample in every
+// block (the worst case of the frame's own work). With `withRequests` the style amounts move too,
+// so that every block also posts a coefficient request and wakes the builder thread.
+void runAutomated (benchmark::State& state, bool withRequests)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     MorvVeltraneAudioProcessor processor;
@@ -62,7 +63,7 @@ void BM_ProcessBlockAutomated (benchmark::State& state)
     int block = 0;
     for (auto _ : state)
     {
-        // A new target every block, for every continuous parameter and the switches.
+        // A new target every block.
         const bool odd = (++block & 1) != 0;
         raw[kInputGain]->store (odd ? 3.0f : -3.0f);
         raw[kOutputGain]->store (odd ? -2.0f : 2.0f);
@@ -72,8 +73,11 @@ void BM_ProcessBlockAutomated (benchmark::State& state)
         raw[kHighCutFreq]->store (odd ? 8000.0f : 12000.0f);
         raw[kOutputHpf]->store (odd ? 40.0f : 90.0f);
         raw[kOutputLpf]->store (odd ? 15000.0f : 9000.0f);
-        for (auto k : { kFetMix, kTubeMix, kTapeMix, kUreiMix, kSslMix, kNeveMix, kGlobalMix })
+        for (auto k : { kFetMix, kUreiMix, kGlobalMix })
             raw[(size_t) k]->store (odd ? 30.0f : 70.0f);
+        if (withRequests)
+            for (auto k : { kTubeMix, kTapeMix, kSslMix, kNeveMix })
+                raw[(size_t) k]->store (odd ? 30.0f : 70.0f);
         raw[kCleanMode]->store (odd ? 0.0f : 1.0f);
         raw[kClarityOn]->store (odd ? 1.0f : 0.0f);
         raw[kBypassOn]->store (odd ? 0.0f : 1.0f);
@@ -83,7 +87,11 @@ void BM_ProcessBlockAutomated (benchmark::State& state)
     }
     reportPerFrame (state);
 }
+
+void BM_ProcessBlockAutomated (benchmark::State& state) { runAutomated (state, false); }
+void BM_ProcessBlockAutomatedWithRequests (benchmark::State& state) { runAutomated (state, true); }
 BENCHMARK (BM_ProcessBlockAutomated)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessBlockAutomatedWithRequests)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

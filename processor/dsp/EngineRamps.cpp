@@ -76,19 +76,87 @@ void EngineRamps::reset (double sampleRate) noexcept
 void EngineRamps::resizeBuffers (int maxBlockSize)
 {
     for (auto& b : rampBuffers)
-    {
-        b.reserve ((size_t) juce::jmax (1, maxBlockSize));
         b.resize ((size_t) juce::jmax (1, maxBlockSize));
-    }
+    spareBuffer.resize ((size_t) juce::jmax (1, maxBlockSize));
 }
+
+namespace
+{
+// Four ramps stepped side by side: each keeps JUCE's own step-by-step values, but the four
+// independent additions overlap instead of waiting on each other.
+void expandFour (LinearRamp* const* ramps, float* const* out, int n) noexcept
+{
+    auto a = *ramps[0], b = *ramps[1], c = *ramps[2], d = *ramps[3];
+    float *oa = out[0], *ob = out[1], *oc = out[2], *od = out[3];
+    for (int i = 0; i < n; ++i)
+    {
+        oa[i] = a.getNextValue();
+        ob[i] = b.getNextValue();
+        oc[i] = c.getNextValue();
+        od[i] = d.getNextValue();
+    }
+    *ramps[0] = a;
+    *ramps[1] = b;
+    *ramps[2] = c;
+    *ramps[3] = d;
+}
+} // namespace
 
 void EngineRamps::expand (int numSamples, RampBlocks& blocks) noexcept
 {
+    const int n = juce::jmax (0, numSamples);
+
+    // Settled ramps become constants; the moving ones are gathered and stepped four at a time.
+    LinearRamp* moving[numPerSampleRamps + 3];
+    float* movingOut[numPerSampleRamps + 3];
+    int numMoving = 0;
+
     for (int k = 0; k < numPerSampleRamps; ++k)
     {
         const auto& e = expansions[k];
         auto& ramp = this->*(e.ramp);
-        blocks.*(e.block) = e.decibels ? fillDecibelRampAsGain (numSamples, ramp, rampBuffers[k])
-                                       : fillLinearRamp (numSamples, ramp, rampBuffers[k]);
+        if (! ramp.isSmoothing())
+        {
+            blocks.*(e.block) = e.decibels ? fillDecibelRampAsGain (n, ramp, rampBuffers[k])
+                                           : fillLinearRamp (n, ramp, rampBuffers[k]);
+            continue;
+        }
+
+        auto& buffer = rampBuffers[k];
+        buffer.resize ((size_t) n);
+        moving[numMoving] = &ramp;
+        movingOut[numMoving] = buffer.data();
+        ++numMoving;
+        blocks.*(e.block) = { buffer.data(), 0.0f, true };
+    }
+
+    if (numMoving == 0)
+        return;
+
+    // Pad the last group with settled spare ramps writing into a spare buffer.
+    LinearRamp spare[3];
+    const int padded = (numMoving + 3) & ~3;
+    if (padded > numMoving)
+        spareBuffer.resize ((size_t) n);
+    for (int k = numMoving; k < padded; ++k)
+    {
+        moving[k] = &spare[k - numMoving];
+        movingOut[k] = spareBuffer.data();
+    }
+
+    for (int k = 0; k < padded; k += 4)
+        expandFour (moving + k, movingOut + k, n);
+
+    // dB ramps were stepped in decibels; they are read as gains.
+    for (int k = 0; k < numPerSampleRamps; ++k)
+    {
+        const auto& e = expansions[k];
+        auto& block = blocks.*(e.block);
+        if (e.decibels && block.isRamping)
+        {
+            auto* values = rampBuffers[k].data();
+            for (int i = 0; i < n; ++i)
+                values[i] = decibelsToGain (values[i]);
+        }
     }
 }

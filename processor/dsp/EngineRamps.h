@@ -85,6 +85,7 @@ struct EngineRamps
     // One buffer per per-sample ramp, in the order of RampBlocks.
     static constexpr int numPerSampleRamps = 27;
     std::vector<float> rampBuffers[numPerSampleRamps];
+    std::vector<float> spareBuffer; // written by the padding of the expansion, never read
 
     // Sets every ramp's step count for the sample rate (values are left to the caller).
     void reset (double sampleRate) noexcept;

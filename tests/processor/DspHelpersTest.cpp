@@ -1,5 +1,6 @@
 #include "processor/dsp/CoeffBundleDesign.h"
 #include "processor/dsp/DspHelpers.h"
+#include "processor/dsp/EngineRamps.h"
 
 #include <gtest/gtest.h>
 
@@ -169,4 +170,58 @@ TEST (DspHelpers, DesignFollowsTheRequest)
     // The request travels with the bundle.
     EXPECT_EQ (b->designedFrom.tubeAmount, 1.0f);
     EXPECT_EQ (designCoeffBundle ({ 0.0f, 0, 0, 0, 0, 0 }), nullptr);
+}
+
+TEST (DspHelpers, GroupedRampExpansionMatchesStepByStepValues)
+{
+    // Moving ramps are stepped several at a time; each must still give exactly the values of
+    // its own successive getNextValue calls, and dB ramps their gains.
+    for (int numMoving : { 1, 4, 5, 27 })
+    {
+        EngineRamps ramps;
+        ramps.reset (48000.0);
+        ramps.resizeBuffers (64);
+        LinearRamp* perSample[] = {
+            &ramps.inputGainRamp, &ramps.driveTrimRamp, &ramps.lowCutFreqRamp, &ramps.lowCutOnRamp,
+            &ramps.highCutFreqRamp, &ramps.highCutOnRamp, &ramps.tiltRamp, &ramps.clarityRamp,
+            &ramps.veltWeightRamp, &ramps.veltterWeightRamp, &ramps.cleanWeightRamp, &ramps.fetAmountRamp,
+            &ramps.tubeAmountRamp, &ramps.tapeAmountRamp, &ramps.tapeHeldRamp, &ramps.punchAmountRamp,
+            &ramps.veltAmountRamp, &ramps.warmthAmountRamp, &ramps.modeMakeupRamp, &ramps.outputTrimRamp,
+            &ramps.outputGainRamp, &ramps.outputHpfFreqRamp, &ramps.outputHpfOnRamp, &ramps.outputLpfFreqRamp,
+            &ramps.outputLpfOnRamp, &ramps.globalMixRamp, &ramps.bypassRamp,
+        };
+        for (int k = 0; k < 27; ++k)
+        {
+            perSample[k]->setCurrentAndTargetValue (0.1f * (float) k);
+            if (k < numMoving)
+                perSample[k]->setTargetValue (0.1f * (float) k + 1.0f + 0.01f * (float) k);
+        }
+
+        std::vector<LinearRamp> reference;
+        for (auto* r : perSample)
+            reference.push_back (*r);
+
+        RampBlocks blocks;
+        ramps.expand (50, blocks);
+        const RampBlock* views[] = {
+            &blocks.inputGainRamp, &blocks.driveTrimRamp, &blocks.lowCutFreqRamp, &blocks.lowCutOnRamp,
+            &blocks.highCutFreqRamp, &blocks.highCutOnRamp, &blocks.tiltRamp, &blocks.clarityRamp,
+            &blocks.veltWeightRamp, &blocks.veltterWeightRamp, &blocks.cleanWeightRamp, &blocks.fetAmountRamp,
+            &blocks.tubeAmountRamp, &blocks.tapeAmountRamp, &blocks.tapeHeldRamp, &blocks.punchAmountRamp,
+            &blocks.veltAmountRamp, &blocks.warmthAmountRamp, &blocks.modeMakeupRamp, &blocks.outputTrimRamp,
+            &blocks.outputGainRamp, &blocks.outputHpfFreqRamp, &blocks.outputHpfOnRamp, &blocks.outputLpfFreqRamp,
+            &blocks.outputLpfOnRamp, &blocks.globalMixRamp, &blocks.bypassRamp,
+        };
+        for (int k = 0; k < 27; ++k)
+        {
+            const bool dB = k == 1 || k == 18 || k == 19;
+            EXPECT_EQ (views[k]->isRamping, k < numMoving) << k;
+            for (int i = 0; i < 50; ++i)
+            {
+                const float v = reference[(size_t) k].getNextValue();
+                ASSERT_EQ ((*views[k])[i], dB ? decibelsToGain (v) : v) << "ramp " << k << " sample " << i;
+            }
+            EXPECT_EQ (perSample[k]->getCurrentValue(), reference[(size_t) k].getCurrentValue()) << k;
+        }
+    }
 }
