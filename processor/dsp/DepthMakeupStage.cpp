@@ -1,17 +1,53 @@
 #include "processor/dsp/DepthMakeupStage.h"
 
+#include "processor/dsp/FilterPass.h"
+
+#include <cmath>
+
 void DepthMakeupStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
 {
     prepareIirFilters (depthShelves, spec);
     designedSincePrepare = false;
+    updateDesign (0.0f, (float) spec.sampleRate); // the 0 dB shelf until the first sub-block
+    designedSincePrepare = false;                 // the first sub-block designs the real one
 }
 
-void DepthMakeupStage::updateDesign (float, float)
+void DepthMakeupStage::updateDesign (float depthDb, float sampleRate)
 {
-    // Not built yet: the shelf keeps its pass-through set.
+    if (designedSincePrepare && std::abs (depthDb - lastDepthDb) <= 1.0e-4f
+        && std::abs (sampleRate - lastDepthSampleRate) <= 0.5f)
+        return;
+
+    // Allocates a new set on the audio thread; the replaced one is released here too.
+    const auto fs = (double) sampleRate;
+    assignCoefficients (depthShelves,
+                        IirCoefficients::makeLowShelf (fs, limitDesignFrequency (90.0f, fs), 0.707f,
+                                                       decibelsToGain (depthDb)));
+    lastDepthDb = depthDb;
+    lastDepthSampleRate = sampleRate;
+    designedSincePrepare = true;
 }
 
-void DepthMakeupStage::process (const ChainContext&, juce::AudioBuffer<float>&) noexcept
+void DepthMakeupStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
-    // PASS-THROUGH: the depth shelf and the mode make-up are not built yet.
+    const auto& makeup = ctx.ramps->modeMakeupRamp;
+    const int n = ctx.numSamples;
+
+    for (int ch = 0; ch < ctx.numChannels; ++ch)
+    {
+        auto* x = block.getWritePointer (ch);
+        filterInPlace (depthShelves[(size_t) ch], x, n);
+
+        if (makeup.isRamping)
+        {
+            for (int i = 0; i < n; ++i)
+                x[i] = x[i] * makeup.values[i];
+        }
+        else
+        {
+            const float g = makeup.constant;
+            for (int i = 0; i < n; ++i)
+                x[i] = x[i] * g;
+        }
+    }
 }

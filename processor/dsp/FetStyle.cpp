@@ -1,8 +1,33 @@
 #include "processor/dsp/FetStyle.h"
 
+#include "processor/dsp/FastTanh.h"
+#include "processor/dsp/FilterPass.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float plusThreeDb = 1.4125376f;
+constexpr float ln10 = 2.302585093f;
+
+// Detector level in dB, limited to -100 dB below.
+inline float detectorLevelDb (float envelope) noexcept
+{
+    const float sum = envelope + 1.0e-12f;
+    const float level = sum > 0.0f ? 20.0f * std::log10 (sum) : -100.0f;
+    return level < -100.0f ? -100.0f : level;
+}
+} // namespace
+
 void FetStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
 {
     prepareIirFilters (fetDcBlockers, spec);
+    scratch.setSize (2, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
+    assignCoefficients (fetDcBlockers,
+                        IirCoefficients::makeHighPass (spec.sampleRate,
+                                                       limitDesignFrequency (15.0f, spec.sampleRate),
+                                                       0.707f));
+
     const auto channels = (size_t) spec.numChannels;
     fetEnvelope.assign (channels, 0.0f);
     fetGainFrom.assign (channels, 1.0f);
@@ -11,14 +36,178 @@ void FetStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnaps
     fetSmoothedGain.assign (channels, 1.0f);
     styleHold = 0;
     active = false;
+
+    const auto fs = (float) spec.sampleRate;
+    cleanAttack = onePoleCoefficient (1.0f, fs);
+    release = onePoleCoefficient (35.0f, fs);
+    cleanRelease = std::pow (release, 0.71428573f);
+    cleanGainSmoothing = onePoleIncrement (2.0f, fs);
+    fastAttack = onePoleCoefficient (0.1f, fs);
 }
 
-void FetStyle::beginSubBlock (const ChainContext&) noexcept
+void FetStyle::beginSubBlock (const ChainContext& ctx) noexcept
 {
-    active = false; // not built yet
+    const auto& amountRamp = ctx.ramps->fetAmountRamp;
+    const float amount = ctx.params->amount (kFetMix);
+    const float rampEnd = lastRampValue (amountRamp, ctx.numSamples);
+
+    cleanPath = ctx.mode == kModeClean;
+
+    if (cleanPath)
+    {
+        active = updateActivityHold (styleHold, amount, rampEnd, ctx.numSamples, styleHoldLength (ctx.sampleRate));
+        if (active)
+            tables.build (amountRamp, ctx.numSamples, false, -5.0f);
+    }
+    else
+    {
+        // VELT and VELTTER have no hold: the style runs while its amount is above zero.
+        active = amount > 1.0e-5f || rampEnd > 1.0e-5f;
+    }
 }
 
-void FetStyle::process (const ChainContext&, juce::AudioBuffer<float>&) noexcept
+void FetStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
-    // PASS-THROUGH: the FET style is not built yet.
+    if (! active)
+        return;
+
+    if (cleanPath)
+        processClean (ctx, block);
+    else
+        processColoured (ctx, block);
+}
+
+void FetStyle::processClean (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    const auto& r = *ctx.ramps;
+    const auto& a = r.fetAmountRamp;
+    const auto& wL = r.veltterWeightRamp;
+    const auto& wC = r.cleanWeightRamp;
+    const auto& comp = tables.compensation;
+    const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
+    const float attack = cleanAttack;
+    const float r35 = release;
+    const float r25 = cleanRelease;
+    const float smoothing = cleanGainSmoothing;
+
+    for (int c = 0; c < ctx.numChannels; ++c)
+    {
+        const auto ch = (size_t) c;
+        auto* x = block.getWritePointer (c);
+        float* shaped = scratch.getWritePointer (0);
+        float* blocked = scratch.getWritePointer (1);
+        float envelope = fetEnvelope[ch];
+        float gainFrom = fetGainFrom[ch];
+        float gainTo = fetGainTo[ch];
+        int countdown = fetGainCountdown[ch];
+        float smoothed = fetSmoothedGain[ch];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float u = x[i];
+            const float v = 10.0f * u;
+            const float V = std::abs (v);
+
+            if (envelope < V)
+                envelope = V + (envelope - V) * attack;
+            else
+            {
+                const float w = wC[i];
+                envelope = V + (envelope - V) * ((1.0f - w) * r35 + w * r25);
+            }
+
+            // Gain computer: a new target every 32 samples, linear segments in between.
+            float g;
+            if (countdown != 0)
+            {
+                g = gainFrom + (float) (32 - countdown) / 32.0f * (gainTo - gainFrom);
+                --countdown;
+            }
+            else
+            {
+                const float level = detectorLevelDb (envelope);
+                const float target = level <= -20.0f
+                                         ? 1.0f
+                                         : decibelsToGain (juce::jmin (0.0f, (level + 20.0f) * 0.25f - 20.0f - level));
+                gainFrom = gainTo;
+                gainTo = target;
+                countdown = 31;
+                g = gainFrom;
+            }
+
+            smoothed += (g - smoothed) * smoothing;
+
+            const float l = wL[i];
+            const float d = (l + 1.0f) * 1.1f;
+            shaped[i] = fastTanh ((0.003f * l + v * smoothed) * d) / d;
+        }
+
+        // The DC blocker runs on every shaped sample; it only shows while the VELTTER weight
+        // is above 0.
+        filterCopy (fetDcBlockers[ch], shaped, blocked, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float t = shaped[i];
+            const float k = blocked[i];
+            const float l = wL[i];
+            const float amount = a[i];
+            x[i] = ((k - t) * l + t) * plusThreeDb * comp[i] * amount + (1.0f - amount) * x[i];
+        }
+
+        fetEnvelope[ch] = envelope;
+        fetGainFrom[ch] = gainFrom;
+        fetGainTo[ch] = gainTo;
+        fetGainCountdown[ch] = countdown;
+        fetSmoothedGain[ch] = smoothed;
+    }
+}
+
+namespace
+{
+// The VELT / VELTTER path over one channel; returns the detector envelope it ends on.
+template <typename Amount, typename VeltterWeight>
+float shapeColoured (float* x, int n, float envelope, float attack, float r35, Amount a, VeltterWeight wL) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float u = x[i];
+        const float v = 10.0f * u;
+        const float f = 1.0f + 0.15f * wL[i];
+        const float V = std::abs (v * f);
+
+        envelope = V + (envelope - V) * (V > envelope ? attack : r35);
+
+        const float level = detectorLevelDb (envelope);
+        float gain = 1.0f;
+        if (level > -20.0f)
+        {
+            const float gainDb = ((level + 20.0f) * 0.25f - 20.0f - level) * f;
+            // 10^(gdB / 20) as one exponential (within 1e-6 of powf, several times faster).
+            gain = gainDb <= -100.0f ? 0.0f : std::exp (ln10 * (0.05f * gainDb));
+        }
+
+        const float t = fastTanh (v * f * gain * 1.1f) / 1.1f;
+        const float amount = a[i];
+        x[i] = t * plusThreeDb * amount + (1.0f - amount) * u;
+    }
+    return envelope;
+}
+} // namespace
+
+void FetStyle::processColoured (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    const auto& r = *ctx.ramps;
+    const auto& a = r.fetAmountRamp;
+    const auto& wL = r.veltterWeightRamp;
+    const int n = ctx.numSamples;
+    const bool steady = allSteady ({ &a, &wL });
+
+    for (int c = 0; c < ctx.numChannels; ++c)
+    {
+        const auto ch = (size_t) c;
+        auto* x = block.getWritePointer (c);
+        fetEnvelope[ch] = steady ? shapeColoured (x, n, fetEnvelope[ch], fastAttack, release, SteadyValue { a.constant }, SteadyValue { wL.constant })
+                                 : shapeColoured (x, n, fetEnvelope[ch], fastAttack, release, a, wL);
+    }
 }

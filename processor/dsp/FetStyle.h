@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/dsp/ChainContext.h"
+#include "processor/dsp/StyleActivity.h"
 
 // FET saturation (fetMix): a detector and gain computer in front of a tanh shaper, with a
 // CLEAN path and a VELT/VELTTER path chosen by the integer mode.
@@ -22,4 +23,19 @@ public:
     std::vector<float> fetSmoothedGain;
     int styleHold = 0; // used in CLEAN mode only
     bool active = false;
+
+    // Detector and smoothing constants, from the sample rate of the last prepare.
+    float cleanAttack = 0.0f;     // 1 ms
+    float release = 0.0f;         // 35 ms
+    float cleanRelease = 0.0f;    // 35 ms raised to 0.71428573 (about 25 ms)
+    float cleanGainSmoothing = 0.0f; // increment of a 2 ms one-pole
+    float fastAttack = 0.0f;      // 0.1 ms
+
+private:
+    void processClean (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+    void processColoured (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
+    StyleTables tables;
+    juce::AudioBuffer<float> scratch; // per-sub-block work buffers, sized by prepare
+    bool cleanPath = false;
 };

@@ -1,5 +1,36 @@
 #include "processor/dsp/InputStage.h"
 
+#include "processor/dsp/FilterPass.h"
+
+#include <cmath>
+
+namespace
+{
+// Moves a cut filter to a new resonance and cutoff. JUCE recomputes the filter's coefficients
+// (a tangent) on every set call; a value that has not moved would give exactly the same
+// coefficients, so it is skipped.
+inline void moveCutFilter (SvfFilter& filter, float resonance, float cutoff) noexcept
+{
+    if (filter.getResonance() != resonance)
+        filter.setResonance (resonance);
+    if (filter.getCutoffFrequency() != cutoff)
+        filter.setCutoffFrequency (cutoff);
+}
+
+inline void moveCutFilter (SvfFilter& filter, float cutoff) noexcept
+{
+    if (filter.getCutoffFrequency() != cutoff)
+        filter.setCutoffFrequency (cutoff);
+}
+
+IirCoefficients::Ptr makeShelf (bool high, double sampleRate, float frequency, float q, float gainDb)
+{
+    const auto f = limitDesignFrequency (frequency, sampleRate);
+    return high ? IirCoefficients::makeHighShelf (sampleRate, f, q, decibelsToGain (gainDb))
+                : IirCoefficients::makeLowShelf (sampleRate, f, q, decibelsToGain (gainDb));
+}
+} // namespace
+
 void InputStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params)
 {
     const auto fs = (float) spec.sampleRate;
@@ -17,22 +48,185 @@ void InputStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSna
                            &tiltHighCutShelves, &clarityBoostShelves, &clarityCutShelves })
         prepareIirFilters (*shelves, spec);
 
-    // The fixed tilt and clarity designs come with the tone stage (not built yet).
+    // The warm network: a 550 Hz tilt made of a low and a high shelf, each way round.
+    const auto sr = spec.sampleRate;
+    assignCoefficients (tiltLowCutShelves, makeShelf (false, sr, 550.0f, 0.55f, -6.0f));
+    assignCoefficients (tiltHighBoostShelves, makeShelf (true, sr, 550.0f, 0.55f, 6.0f));
+    assignCoefficients (tiltLowBoostShelves, makeShelf (false, sr, 550.0f, 0.55f, 6.0f));
+    assignCoefficients (tiltHighCutShelves, makeShelf (true, sr, 550.0f, 0.55f, -6.0f));
+
+    // The clarity network: a 4 kHz high shelf up or down.
+    assignCoefficients (clarityBoostShelves, makeShelf (true, sr, 4000.0f, 0.45f, 12.0f));
+    assignCoefficients (clarityCutShelves, makeShelf (true, sr, 4000.0f, 0.45f, -12.0f));
+
+    toneScratch.setSize (4, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
+
     toneActive = false;
+    runWarmNetwork = true;
+    runClarityNetwork = false;
 }
 
-void InputStage::updateActivity (const EngineRamps&, int, float) noexcept
+void InputStage::updateActivity (const EngineRamps& ramps, int numSamples, float sampleRate) noexcept
 {
-    // Not built yet: the tone stage stays inactive.
-    toneActive = false;
+    const auto& tilt = ramps.tiltRamp;
+
+    if (tilt.isSmoothing() || std::abs (tilt.getCurrentValue()) > 1.0e-5f || std::abs (tilt.getTargetValue()) > 1.0e-5f)
+    {
+        toneHoldCounter = juce::jmax (1, (int) std::lround (0.023f * sampleRate));
+        toneActive = true;
+    }
+    else if (toneHoldCounter >= 1)
+    {
+        toneHoldCounter = juce::jmax (0, toneHoldCounter - numSamples);
+        toneActive = toneHoldCounter > 0;
+    }
+    else
+    {
+        toneActive = false;
+    }
+
+    // The clarity switch as it stands at the sub-block start: settled off runs only the warm
+    // network, settled on only the clarity network, anything else both (cross-faded).
+    const auto& clarity = ramps.clarityRamp;
+    const auto c = clarity.getCurrentValue();
+    const bool settled = ! clarity.isSmoothing();
+    runWarmNetwork = ! (settled && c > 0.999f);
+    runClarityNetwork = ! (settled && c < 0.001f);
 }
 
-void InputStage::preShape (const ChainContext&, juce::AudioBuffer<float>&) noexcept
+void InputStage::preShape (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
-    // PASS-THROUGH: the mode pre-shaper is not built yet.
+    const auto& r = *ctx.ramps;
+    const auto& wV = r.veltWeightRamp;
+    const auto& wL = r.veltterWeightRamp;
+    const int n = ctx.numSamples;
+
+    if (! wV.isRamping && ! wL.isRamping)
+    {
+        const float k = 0.16f * wL.constant + 0.1f * wV.constant;
+        if (k == 0.0f)
+            return; // CLEAN: x / (|x| x 0 + 1) is x itself
+
+        for (int c = 0; c < ctx.numChannels; ++c)
+        {
+            auto* x = block.getWritePointer (c);
+            for (int i = 0; i < n; ++i)
+                x[i] = x[i] / (std::abs (x[i]) * k + 1.0f);
+        }
+        return;
+    }
+
+    for (int c = 0; c < ctx.numChannels; ++c)
+    {
+        auto* x = block.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            x[i] = x[i] / (std::abs (x[i]) * (0.16f * wL[i] + 0.1f * wV[i]) + 1.0f);
+    }
 }
 
-void InputStage::process (const ChainContext&, juce::AudioBuffer<float>&) noexcept
+void InputStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
-    // PASS-THROUGH: gain and drive trim, cut filters and tone are not built yet.
+    const auto& r = *ctx.ramps;
+    const int n = ctx.numSamples;
+    const float top = 0.49f * ctx.sampleRate;
+    const float resonance = ctx.lowCutQ;
+
+    // With gain, trim, cutoffs and on-weights all settled, the same work runs on constants
+    // (the cut filters then keep their coefficients for the whole sub-block).
+    const bool settled = ! (r.inputGainRamp.isRamping || r.driveTrimRamp.isRamping || r.lowCutFreqRamp.isRamping
+                            || r.lowCutOnRamp.isRamping || r.highCutFreqRamp.isRamping || r.highCutOnRamp.isRamping);
+
+    for (int c = 0; c < ctx.numChannels; ++c)
+    {
+        auto* x = block.getWritePointer (c);
+        auto& lowCut = lowCutFilters[(size_t) c];
+        auto& highCut = highCutFilters[(size_t) c];
+
+        if (settled)
+        {
+            const float gain = r.inputGainRamp.constant;
+            const float trim = r.driveTrimRamp.constant;
+            const float lowOn = r.lowCutOnRamp.constant;
+            const float highOn = r.highCutOnRamp.constant;
+            moveCutFilter (lowCut, resonance, juce::jlimit (10.0f, top, r.lowCutFreqRamp.constant));
+            moveCutFilter (highCut, juce::jlimit (10.0f, top, r.highCutFreqRamp.constant));
+
+            for (int i = 0; i < n; ++i)
+            {
+                float u = x[i] * gain * trim;
+                float y = lowCut.processSample (0, u);
+                u = u + (y - u) * lowOn;
+                y = highCut.processSample (0, u);
+                x[i] = u + (y - u) * highOn;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                float u = x[i] * r.inputGainRamp[i] * r.driveTrimRamp[i];
+
+                moveCutFilter (lowCut, resonance, juce::jlimit (10.0f, top, r.lowCutFreqRamp[i]));
+                float y = lowCut.processSample (0, u);
+                u = u + (y - u) * r.lowCutOnRamp[i];
+
+                moveCutFilter (highCut, juce::jlimit (10.0f, top, r.highCutFreqRamp[i]));
+                y = highCut.processSample (0, u);
+                x[i] = u + (y - u) * r.highCutOnRamp[i];
+            }
+        }
+
+        if (toneActive)
+            processTone (c, x, ctx);
+    }
+}
+
+void InputStage::processTone (int channel, float* x, const ChainContext& ctx) noexcept
+{
+    const auto& r = *ctx.ramps;
+    const int n = juce::jmin (ctx.numSamples, toneScratch.getNumSamples());
+    const auto ch = (size_t) channel;
+    constexpr float oneTwelfth = 1.0f / 12.0f;
+
+    // Each path's shelves see only the stage input, so each path is filtered over the whole
+    // sub-block in one pass; filters of a network that does not run receive nothing.
+    float* upWarm = toneScratch.getWritePointer (0);
+    float* downWarm = toneScratch.getWritePointer (1);
+    float* upClear = toneScratch.getWritePointer (2);
+    float* downClear = toneScratch.getWritePointer (3);
+
+    if (runWarmNetwork)
+    {
+        filterCopy (tiltLowCutShelves[ch], x, upWarm, n);
+        filterInPlace (tiltHighBoostShelves[ch], upWarm, n);
+        filterCopy (tiltLowBoostShelves[ch], x, downWarm, n);
+        filterInPlace (tiltHighCutShelves[ch], downWarm, n);
+    }
+
+    if (runClarityNetwork)
+    {
+        filterCopy (clarityBoostShelves[ch], x, upClear, n);
+        filterCopy (clarityCutShelves[ch], x, downClear, n);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float u = x[i];
+        const float t = r.tiltRamp[i];
+        const float up = juce::jlimit (0.0f, 1.0f, t * oneTwelfth);
+        const float down = juce::jlimit (0.0f, 1.0f, -t * oneTwelfth);
+
+        const float warm = runWarmNetwork ? u + up * (upWarm[i] - u) + down * (downWarm[i] - u) : 0.0f;
+        const float clear = runClarityNetwork ? u + up * (upClear[i] - u) + down * (downClear[i] - u) : 0.0f;
+
+        if (! runClarityNetwork)
+            x[i] = warm;
+        else if (! runWarmNetwork)
+            x[i] = clear;
+        else
+        {
+            const float c = r.clarityRamp[i];
+            x[i] = (1.0f - c) * warm + c * clear;
+        }
+    }
 }

@@ -31,4 +31,13 @@ public:
 
     int toneHoldCounter = 0; // carries over between sub-blocks and prepares
     bool toneActive = false;
+
+    // Which tone network runs in this sub-block (decided with the tone activity).
+    bool runWarmNetwork = true;
+    bool runClarityNetwork = false;
+
+private:
+    void processTone (int channel, float* samples, const ChainContext& ctx) noexcept;
+
+    juce::AudioBuffer<float> toneScratch; // the four tone paths of one channel, sized by prepare
 };

@@ -1,8 +1,14 @@
 #include "processor/dsp/PunchStyle.h"
 
+#include "processor/dsp/FastTanh.h"
+#include "processor/dsp/FilterPass.h"
+
+#include <cmath>
+
 void PunchStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
 {
     prepareIirFilters (punchPreFilters, spec);
+    scratch.setSize (1, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
     styleHold = 0;
     active = false;
 }
@@ -12,12 +18,57 @@ void PunchStyle::installCoefficients (const CoeffBundle& bundle) noexcept
     assignCoefficients (punchPreFilters, bundle.punchPre);
 }
 
-void PunchStyle::beginSubBlock (const ChainContext&) noexcept
+void PunchStyle::beginSubBlock (const ChainContext& ctx) noexcept
 {
-    active = false; // not built yet
+    const auto& amount = ctx.ramps->punchAmountRamp;
+    active = updateActivityHold (styleHold, ctx.params->amount (kSslMix), lastRampValue (amount, ctx.numSamples),
+                                 ctx.numSamples, styleHoldLength (ctx.sampleRate));
+    if (active)
+        tables.build (amount, ctx.numSamples, true, -2.5f);
 }
 
-void PunchStyle::process (const ChainContext&, juce::AudioBuffer<float>&) noexcept
+namespace
 {
-    // PASS-THROUGH: this style is not built yet.
+template <typename Amount, typename Curve, typename Compensation>
+void shapePunch (float* x, const float* pre, int n, Amount a, Curve curve, Compensation comp) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        // The pre-filter runs on every sample while the style is active; at amount 0 its
+        // output is dropped and the sample passes unchanged.
+        const float p = pre[i];
+        if (a[i] > 1.0e-5f)
+        {
+            const float c = curve[i];
+            // Beyond +-64 the polynomial is far past tanh's saturation either way; the limit
+            // only keeps z^3 from overflowing for absurd levels.
+            const float z = juce::jlimit (-64.0f, 64.0f, (3.0f * c + 1.0f) * p);
+            const float t = fastTanh (z - 0.333f * z * z * z + 0.01f * z * z);
+            x[i] = t * comp[i] * c + (1.0f - c) * p; // the dry part is the pre-filtered signal
+        }
+    }
+}
+} // namespace
+
+void PunchStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    if (! active)
+        return;
+
+    const auto& a = ctx.ramps->punchAmountRamp;
+    const auto& curve = tables.curve;
+    const auto& comp = tables.compensation;
+    const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
+
+    for (int ch = 0; ch < ctx.numChannels; ++ch)
+    {
+        auto* x = block.getWritePointer (ch);
+        float* pre = scratch.getWritePointer (0);
+        filterCopy (punchPreFilters[(size_t) ch], x, pre, n);
+
+        if (allSteady ({ &a, &curve, &comp }))
+            shapePunch (x, pre, n, SteadyValue { a.constant }, SteadyValue { curve.constant }, SteadyValue { comp.constant });
+        else
+            shapePunch (x, pre, n, a, curve, comp);
+    }
 }

@@ -1,11 +1,52 @@
 #include "processor/dsp/TapeStage.h"
 
+#include "processor/dsp/FastTanh.h"
+#include "processor/dsp/FilterPass.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float engageThreshold = 0.0015f;  // the style engages once the amount exceeds 0.15 %
+constexpr float releaseThreshold = 0.0007f; // and lets go below 0.07 %
+
+// Detector level in dB, limited to -160 dB below.
+inline float tapeLevelDb (float envelope) noexcept
+{
+    const float level = envelope > 0.0f ? 20.0f * std::log10 (envelope) : -160.0f;
+    return level < -160.0f ? -160.0f : level;
+}
+} // namespace
+
 void TapeStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params)
 {
     for (auto* filters : { &preEmphasisFilters, &tapeHighPassFilters, &deEmphasisFilters, &presenceShelves,
                            &midPeakFilters, &hfLossShelves, &headBumpFilters, &tapeBodyPeaks })
         prepareIirFilters (*filters, spec);
+
+    const auto sr = spec.sampleRate;
+    const auto fs = (float) sr;
+
+    tapeDetectorHighPass.coefficients = IirCoefficients::makeHighPass (sr, limitDesignFrequency (90.0f, sr), 0.707f);
     tapeDetectorHighPass.reset();
+    assignCoefficients (tapeBodyPeaks,
+                        IirCoefficients::makePeakFilter (sr, limitDesignFrequency (80.0f, sr), 0.3f, decibelsToGain (6.0f)));
+
+    for (int i = 0; i < hfLossTableSize; ++i)
+    {
+        const float f = 18000.0f - 6000.0f * (float) i / 256.0f;
+        tapeHfLossTable[(size_t) i] = 1.0f - std::exp (-2.0f * juce::MathConstants<float>::pi * f / fs);
+    }
+
+    detectorAttack = onePoleCoefficient (4.0f, fs);
+    detectorReleaseFast = onePoleCoefficient (50.0f, fs);
+    detectorReleaseSlow = onePoleCoefficient (200.0f, fs);
+    hfRise = onePoleIncrement (0.5f, fs);
+    hfFall = onePoleIncrement (10.0f, fs);
+    walkSmoothing = onePoleCoefficient (1000.0f, fs);
+    hysteresisHold = juce::jmax (1, (int) std::lround (0.03f * fs));
+
+    scratch.setSize (numScratchBuffers, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
 
     const auto channels = (size_t) spec.numChannels;
     tapeHfEnvelope.assign (channels, 0.0f);
@@ -16,9 +57,12 @@ void TapeStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnap
     tapeWalkSmoothed = 0.0f;
     styleHold = 0;
     active = false;
+    blockDrive = blockMakeupDb = blockKnee = 0.0f;
 
-    // Not built yet: the hysteresis simply follows the amount.
-    initialHeld = params.amount (kTapeMix);
+    const float v = params.amount (kTapeMix);
+    tapeActive = v >= engageThreshold;
+    tapeHoldCounter = tapeActive ? hysteresisHold : 0;
+    initialHeld = v;
 }
 
 void TapeStage::installCoefficients (const CoeffBundle& bundle) noexcept
@@ -32,27 +76,270 @@ void TapeStage::installCoefficients (const CoeffBundle& bundle) noexcept
     assignCoefficients (headBumpFilters, bundle.headBump);
 }
 
-float TapeStage::updateHysteresis (const ParameterSnapshot& params, int) noexcept
+float TapeStage::updateHysteresis (const ParameterSnapshot& params, int numSamples) noexcept
 {
-    return params.amount (kTapeMix); // not built yet
+    const float v = params.amount (kTapeMix);
+
+    if (v >= engageThreshold)
+    {
+        tapeActive = true;
+        tapeHoldCounter = hysteresisHold;
+        return v;
+    }
+
+    if (v <= releaseThreshold)
+    {
+        if (tapeHoldCounter >= 1)
+            tapeHoldCounter = juce::jmax (0, tapeHoldCounter - numSamples);
+        else
+            tapeActive = false;
+        return tapeActive ? v : 0.0f;
+    }
+
+    if (tapeActive)
+    {
+        tapeHoldCounter = hysteresisHold;
+        return v;
+    }
+    return 0.0f;
 }
 
-void TapeStage::beginSubBlock (const ChainContext&) noexcept
+void TapeStage::beginSubBlock (const ChainContext& ctx) noexcept
 {
-    active = false; // not built yet
+    const auto& amount = ctx.ramps->tapeAmountRamp;
+    const float rampEnd = lastRampValue (amount, ctx.numSamples);
+    active = updateActivityHold (styleHold, ctx.params->amount (kTapeMix), rampEnd, ctx.numSamples,
+                                 styleHoldLength (ctx.sampleRate));
+
+    blockDrive = tapeDriveFromAmount (rampEnd);
+    blockMakeupDb = 2.0f * blockDrive;
+    blockKnee = 0.07f * blockDrive;
 }
 
 void TapeStage::stepRandomWalk (float) noexcept
 {
-    // Not built yet.
+    const float r = tapeRandom.nextFloat();
+    tapeWalk = juce::jlimit (-1.0f, 1.0f, tapeWalk + (2.0f * r - 1.0f) * 0.0025f);
+    // Smoothed once per sub-block with a per-sample coefficient: the bias wanders very slowly.
+    tapeWalkSmoothed = (1.0f - walkSmoothing) * tapeWalk + walkSmoothing * tapeWalkSmoothed;
 }
 
-void TapeStage::process (const ChainContext&, juce::AudioBuffer<float>&) noexcept
+void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
-    // PASS-THROUGH: the TAPE style is not built yet.
+    const auto& r = *ctx.ramps;
+    const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
+    const int numChannels = juce::jmin (ctx.numChannels, 2, (int) preEmphasisFilters.size());
+    if (n <= 0 || numChannels <= 0)
+        return;
+
+    const auto& aX = r.tapeAmountRamp;
+    const auto& held = r.tapeHeldRamp;
+    float* channels[2] = { block.getWritePointer (0), numChannels == 2 ? block.getWritePointer (1) : nullptr };
+
+    // The work is done in passes over the sub-block: the detector depends only on this stage's
+    // input and each channel's chain only on its own samples, so filtering whole sub-blocks
+    // gives exactly the sample-by-sample result.
+
+    // Detector input: the channel average after FET and TUBE, through the detector high-pass.
+    float* detector = scratch.getWritePointer (detectorBuffer);
+    if (numChannels == 2)
+        for (int i = 0; i < n; ++i)
+            detector[i] = (channels[0][i] + channels[1][i]) * 0.5f;
+    else
+        std::copy (channels[0], channels[0] + n, detector);
+    filterInPlace (tapeDetectorHighPass, detector, n);
+
+    // With the style disengaged and the held amount settled at 0 the compression line has no
+    // effect; only the detector keeps following the signal.
+    const bool quiet = ! active && ! held.isRamping && held.constant == 0.0f;
+
+    // An envelope this far under the (steady) threshold gives no reduction; the margin keeps
+    // the shortcut clear of the logarithm's rounding at the threshold itself.
+    const float quietEnvelope = std::pow (10.0f, (-12.0f - 28.0f * aX.constant) / 20.0f) * 0.999f;
+
+    float* gains = scratch.getWritePointer (gainBuffer);
+    const float makeupDb = blockMakeupDb;
+    float envelope = tapeDetectorEnvelope;
+    float reduction = tapeReductionDb;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float y = std::abs (detector[i]);
+
+        if (y > envelope)
+            envelope = (1.0f - detectorAttack) * y + detectorAttack * envelope;
+        else
+        {
+            // The release slows from 50 ms to 200 ms as the reduction grows from 1 dB to 6 dB.
+            const float q = juce::jlimit (0.0f, 1.0f, (reduction - 1.0f) / 5.0f);
+            const float c = detectorReleaseFast + (3.0f - 2.0f * q) * q * q * (detectorReleaseSlow - detectorReleaseFast);
+            envelope = (1.0f - c) * y + c * envelope;
+        }
+
+        if (aX.isRamping || envelope > quietEnvelope)
+        {
+            const float level = tapeLevelDb (envelope);
+            const float threshold = -12.0f - 28.0f * aX[i];
+            reduction = level > threshold ? juce::jlimit (0.0f, 60.0f, 0.75f * (level - threshold)) : 0.0f;
+        }
+        else
+        {
+            reduction = 0.0f; // clearly below the threshold: the logarithm would give 0 as well
+        }
+
+        // 4:1 above the threshold, half of it made up again (at most M dB).
+        if (! quiet)
+            gains[i] = decibelsToGain (-reduction) * decibelsToGain (juce::jmin (makeupDb, reduction / 2.0f));
+    }
+
+    tapeDetectorEnvelope = envelope;
+    tapeReductionDb = reduction;
+
+    if (quiet)
+        return;
+
+    // The compression line, on every channel whether the style is engaged or not.
+    const auto& wV = r.veltWeightRamp;
+    const auto& wL = r.veltterWeightRamp;
+    const auto& wC = r.cleanWeightRamp;
+    const float knee = blockKnee;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* x = channels[c];
+        for (int i = 0; i < n; ++i)
+        {
+            const float in = x[i];
+            const float xG = in * gains[i];
+            x[i] = in + (xG - knee * (xG * xG * xG) - in) * (0.4f * wV[i] + 0.7f * wL[i] + 0.23f * wC[i]) * held[i];
+        }
+    }
+
+    if (active)
+        processEngaged (ctx, channels, numChannels, n);
 }
 
-void TapeStage::crossFeed (const ChainContext&, juce::AudioBuffer<float>&) noexcept
+void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels, int numChannels, int n) noexcept
 {
-    // PASS-THROUGH: the tape cross-feed is not built yet.
+    const auto& r = *ctx.ramps;
+    const auto& aX = r.tapeAmountRamp;
+    const auto& held = r.tapeHeldRamp;
+    const auto& wL = r.veltterWeightRamp;
+
+    const float drive = blockDrive;
+    const float walk = tapeWalkSmoothed;
+    const float bias = 0.0005f * walk;
+    const float wobble = 1.0f + 0.002f * walk;
+
+    // Drive W (and P = W^1.5), blend B and compensation A of the saturation: constant over
+    // the sub-block unless the amount or the VELTTER weight moves.
+    struct Shape
+    {
+        float W = 0.0f, P = 0.0f, B = 0.0f, A = 1.0f;
+    };
+    auto shapeFor = [drive] (float amount, float veltterWeight)
+    {
+        Shape shape;
+        const float f = 1.0f + 0.15f * veltterWeight;
+        shape.W = juce::jlimit (0.0f, 1.2f, drive * f);
+        shape.P = shape.W * std::sqrt (shape.W);
+        shape.B = juce::jlimit (0.0f, 1.2f, tapeDriveFromAmount (amount) * 1.2f * f); // above 1 it extrapolates
+        shape.A = decibelsToGain (-6.5f * amount);
+        return shape;
+    };
+    const bool shapeMoves = aX.isRamping || wL.isRamping;
+    const Shape steady = shapeFor (aX.constant, wL.constant);
+    auto shapeAt = [&] (int i) { return shapeMoves ? shapeFor (aX[i], wL[i]) : steady; };
+
+    float* pre = scratch.getWritePointer (preEmphasisBuffer);
+    float* saturated = scratch.getWritePointer (saturatedBuffer);
+    float* highPassed = scratch.getWritePointer (highPassBuffer);
+    float* tone = scratch.getWritePointer (toneBuffer);
+    float* loss = scratch.getWritePointer (lossBuffer);
+    float* body = scratch.getWritePointer (bodyBuffer);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto ch = (size_t) c;
+        float* x = channels[c]; // the compressed signal xc
+
+        filterCopy (preEmphasisFilters[ch], x, pre, n);
+
+        // Soft clip above 0.25, drive with the wandering bias, asymmetric tanh (the negative
+        // half is driven less).
+        for (int i = 0; i < n; ++i)
+        {
+            const float y = pre[i];
+            float z = std::abs (y) > 0.25f ? y - 0.006f * y * y * y : y;
+            z = (4.0f * shapeAt (i).W + 1.0f) * z + bias;
+            saturated[i] = z > 0.0f ? fastTanh (z) : fastTanh (0.8f * z);
+        }
+
+        filterCopy (tapeHighPassFilters[ch], saturated, highPassed, n);
+
+        // High-frequency cubic trim, the HF-loss amount from the saturated level, and the blend.
+        float env = tapeHfEnvelope[ch];
+        for (int i = 0; i < n; ++i)
+        {
+            const auto shape = shapeAt (i);
+            const float p = highPassed[i];
+            const float o = juce::jlimit (0.0f, 0.15f, wobble * 0.1f * shape.W);
+            const float s = saturated[i] - 0.04f * o * (p * p * p);
+
+            const float level = std::abs (s);
+            env += (level - env) * (level > env ? hfRise : hfFall);
+            loss[i] = env > 0.3f ? juce::jlimit (0.0f, 0.08f, (env - 0.3f) * 0.3f * shape.P) : 0.0f;
+
+            tone[i] = shape.B * s + (1.0f - shape.B) * pre[i];
+        }
+        tapeHfEnvelope[ch] = env;
+
+        // The tone network, in order, then the low body peak blended in by the amount.
+        filterInPlace (deEmphasisFilters[ch], tone, n);
+        filterInPlace (presenceShelves[ch], tone, n);
+        filterInPlace (midPeakFilters[ch], tone, n);
+        filterInPlace (hfLossShelves[ch], tone, n);
+        filterInPlace (headBumpFilters[ch], tone, n);
+        filterCopy (tapeBodyPeaks[ch], tone, body, n);
+
+        float lowpass = tapeLowpassState[ch];
+        for (int i = 0; i < n; ++i)
+        {
+            const float amount = aX[i];
+            const float g = tone[i] + (body[i] - tone[i]) * amount;
+
+            // Level-dependent one-pole from the 18 kHz .. 12 kHz coefficient table.
+            const float nl = loss[i];
+            const float t = 3200.0f * nl;
+            const int idx = juce::jlimit (0, 255, (int) t);
+            const float coefficient = tapeHfLossTable[(size_t) idx]
+                                      + (tapeHfLossTable[(size_t) idx + 1] - tapeHfLossTable[(size_t) idx]) * (t - (float) idx);
+            lowpass += (g - lowpass) * coefficient;
+
+            const float out = ((1.0f - nl) * g + nl * lowpass) * shapeAt (i).A;
+            const float xc = x[i];
+            x[i] = xc + (out - xc) * held[i];
+        }
+        tapeLowpassState[ch] = lowpass;
+    }
+}
+
+void TapeStage::crossFeed (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    if (ctx.numChannels != 2)
+        return;
+
+    const auto& held = ctx.ramps->tapeHeldRamp;
+    if (! held.isRamping && held.constant == 0.0f)
+        return; // L + 0 x R is L
+
+    auto* left = block.getWritePointer (0);
+    auto* right = block.getWritePointer (1);
+    for (int i = 0; i < ctx.numSamples; ++i)
+    {
+        const float k2 = 0.001f * held[i];
+        const float l = left[i];
+        const float r = right[i];
+        left[i] = l + k2 * r;
+        right[i] = r + k2 * l;
+    }
 }

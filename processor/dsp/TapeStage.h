@@ -2,6 +2,9 @@
 
 #include "processor/dsp/ChainContext.h"
 #include "processor/dsp/CoeffBundle.h"
+#include "processor/dsp/StyleActivity.h"
+
+#include <array>
 
 // TAPE (tapeMix): program-dependent compression on the channel average, a pre-emphasised
 // asymmetric saturator with a wandering bias, the tape tone network and the HF loss; with two
@@ -50,6 +53,39 @@ public:
     int styleHold = 0;
     bool active = false;
 
+    // Constants of the last prepare.
+    static constexpr int hfLossTableSize = 257;
+    std::array<float, hfLossTableSize> tapeHfLossTable {}; // one-pole coefficients, 18 kHz down to 12 kHz
+    float detectorAttack = 0.0f;      // 4 ms
+    float detectorReleaseFast = 0.0f; // 50 ms
+    float detectorReleaseSlow = 0.0f; // 200 ms
+    float hfRise = 0.0f;              // increment of a 0.5 ms one-pole
+    float hfFall = 0.0f;              // increment of a 10 ms one-pole
+    float walkSmoothing = 0.0f;       // exp (-1 / fs)
+    int hysteresisHold = 1;           // about 30 ms
+
 private:
+    void processEngaged (const ChainContext& ctx, float* const* channels, int numChannels, int numSamples) noexcept;
+
+    // Per-sub-block work buffers, sized by prepare.
+    enum ScratchBuffer
+    {
+        detectorBuffer,
+        gainBuffer,
+        preEmphasisBuffer,
+        saturatedBuffer,
+        highPassBuffer,
+        toneBuffer,
+        lossBuffer,
+        bodyBuffer,
+        numScratchBuffers
+    };
+    juce::AudioBuffer<float> scratch;
+
     float initialHeld = 0.0f;
+
+    // Per sub-block: the drive D, the largest make-up M (dB) and the compression knee k.
+    float blockDrive = 0.0f;
+    float blockMakeupDb = 0.0f;
+    float blockKnee = 0.0f;
 };

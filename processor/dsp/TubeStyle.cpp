@@ -1,8 +1,14 @@
 #include "processor/dsp/TubeStyle.h"
 
+#include "processor/dsp/FastTanh.h"
+#include "processor/dsp/FilterPass.h"
+
+#include <cmath>
+
 void TubeStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
 {
     prepareIirFilters (tubePreFilters, spec);
+    scratch.setSize (1, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
     styleHold = 0;
     active = false;
 }
@@ -12,12 +18,47 @@ void TubeStyle::installCoefficients (const CoeffBundle& bundle) noexcept
     assignCoefficients (tubePreFilters, bundle.tubePre);
 }
 
-void TubeStyle::beginSubBlock (const ChainContext&) noexcept
+void TubeStyle::beginSubBlock (const ChainContext& ctx) noexcept
 {
-    active = false; // not built yet
+    const auto& amount = ctx.ramps->tubeAmountRamp;
+    active = updateActivityHold (styleHold, ctx.params->amount (kTubeMix), lastRampValue (amount, ctx.numSamples),
+                                 ctx.numSamples, styleHoldLength (ctx.sampleRate));
+    if (active)
+        tables.build (amount, ctx.numSamples, true, -7.0f);
 }
 
-void TubeStyle::process (const ChainContext&, juce::AudioBuffer<float>&) noexcept
+namespace
 {
-    // PASS-THROUGH: this style is not built yet.
+template <typename Curve, typename Compensation>
+void shapeTube (float* x, const float* pre, int n, Curve curve, Compensation comp) noexcept
+{
+    // The pre-filter colours only the saturated part; the dry part is the plain input.
+    for (int i = 0; i < n; ++i)
+    {
+        const float c = curve[i];
+        x[i] = comp[i] * fastTanh (pre[i] * (10.0f * c + 1.0f)) * c + (1.0f - c) * x[i];
+    }
+}
+} // namespace
+
+void TubeStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    if (! active)
+        return;
+
+    const auto& curve = tables.curve;
+    const auto& comp = tables.compensation;
+    const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
+
+    for (int ch = 0; ch < ctx.numChannels; ++ch)
+    {
+        auto* x = block.getWritePointer (ch);
+        float* pre = scratch.getWritePointer (0);
+        filterCopy (tubePreFilters[(size_t) ch], x, pre, n);
+
+        if (allSteady ({ &curve, &comp }))
+            shapeTube (x, pre, n, SteadyValue { curve.constant }, SteadyValue { comp.constant });
+        else
+            shapeTube (x, pre, n, curve, comp);
+    }
 }

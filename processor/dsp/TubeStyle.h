@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/dsp/ChainContext.h"
+#include "processor/dsp/StyleActivity.h"
 #include "processor/dsp/CoeffBundle.h"
 
 // TUBE saturation (tubeMix): a pre-filtered tanh shaper blended by its curve.
@@ -20,4 +21,8 @@ public:
     std::vector<IirFilter> tubePreFilters;
     int styleHold = 0;
     bool active = false;
+
+private:
+    StyleTables tables;
+    juce::AudioBuffer<float> scratch; // per-sub-block work buffers, sized by prepare
 };

@@ -1,17 +1,61 @@
 #include "processor/dsp/VeltStyle.h"
 
+#include "processor/dsp/FastTanh.h"
+
+#include <cmath>
+
 void VeltStyle::prepare (const juce::dsp::ProcessSpec&, const ParameterSnapshot&)
 {
     styleHold = 0;
     active = false;
 }
 
-void VeltStyle::beginSubBlock (const ChainContext&) noexcept
+void VeltStyle::beginSubBlock (const ChainContext& ctx) noexcept
 {
-    active = false; // not built yet
+    const auto& amount = ctx.ramps->veltAmountRamp;
+    active = updateActivityHold (styleHold, ctx.params->amount (kUreiMix), lastRampValue (amount, ctx.numSamples),
+                                 ctx.numSamples, styleHoldLength (ctx.sampleRate));
+    if (active)
+        tables.build (amount, ctx.numSamples, true, -6.0f);
 }
 
-void VeltStyle::process (const ChainContext&, juce::AudioBuffer<float>&) noexcept
+namespace
 {
-    // PASS-THROUGH: the VELT style is not built yet.
+constexpr float plusOneDb = 1.1220185f;
+
+// The drive follows the curve, the blend the plain amount.
+template <typename Amount, typename Curve, typename Compensation>
+void shapeVelt (float* x, int n, Amount a, Curve curve, Compensation comp) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float z = (6.0f * curve[i] + 1.0f) * juce::jlimit (-1.0f, 1.0f, x[i]);
+        const float z2 = z * z;
+        const float z3 = z2 * z;
+        const float t = fastTanh (z + 0.2f * z2 - 0.6f * z3 + 0.4f * (z3 * z2));
+        const float amount = a[i];
+        x[i] = comp[i] * plusOneDb * t * amount + (1.0f - amount) * x[i];
+    }
+}
+} // namespace
+
+void VeltStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    if (! active)
+        return;
+
+    const auto& a = ctx.ramps->veltAmountRamp;
+    const auto& curve = tables.curve;
+    const auto& comp = tables.compensation;
+    const int n = ctx.numSamples;
+    const bool steady = allSteady ({ &a, &curve, &comp });
+
+    for (int ch = 0; ch < ctx.numChannels; ++ch)
+    {
+        auto* x = block.getWritePointer (ch);
+        if (steady)
+            shapeVelt (x, n, SteadyValue { a.constant }, SteadyValue { curve.constant }, SteadyValue { comp.constant });
+        else
+            shapeVelt (x, n, a, curve, comp);
+    }
 }

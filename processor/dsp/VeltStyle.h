@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/dsp/ChainContext.h"
+#include "processor/dsp/StyleActivity.h"
 
 // VELT saturation (ureiMix): a clamped polynomial tanh shaper.
 class VeltStyle
@@ -15,4 +16,7 @@ public:
 
     int styleHold = 0;
     bool active = false;
+
+private:
+    StyleTables tables;
 };

@@ -1,9 +1,15 @@
 #include "processor/dsp/WarmthStyle.h"
 
+#include "processor/dsp/FastTanh.h"
+#include "processor/dsp/FilterPass.h"
+
+#include <cmath>
+
 void WarmthStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
 {
     prepareIirFilters (warmthPreFilters, spec);
     prepareIirFilters (warmthPostFilters, spec);
+    scratch.setSize (2, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
     styleHold = 0;
     active = false;
 }
@@ -14,12 +20,78 @@ void WarmthStyle::installCoefficients (const CoeffBundle& bundle) noexcept
     assignCoefficients (warmthPostFilters, bundle.warmthPost);
 }
 
-void WarmthStyle::beginSubBlock (const ChainContext&) noexcept
+void WarmthStyle::beginSubBlock (const ChainContext& ctx) noexcept
 {
-    active = false; // not built yet
+    const auto& amount = ctx.ramps->warmthAmountRamp;
+    active = updateActivityHold (styleHold, ctx.params->amount (kNeveMix), lastRampValue (amount, ctx.numSamples),
+                                 ctx.numSamples, styleHoldLength (ctx.sampleRate));
+    if (active)
+        tables.build (amount, ctx.numSamples, false, -5.0f);
 }
 
-void WarmthStyle::process (const ChainContext&, juce::AudioBuffer<float>&) noexcept
+namespace
 {
-    // PASS-THROUGH: this style is not built yet.
+// Shaper input to the post-filter: the blend where the reduced amount w is above zero, the
+// plain sample elsewhere (the post-filter keeps running; its output is then dropped).
+template <typename Amount, typename CleanWeight, typename Compensation>
+void shapeWarmth (const float* x, const float* pre, float* post, int n, Amount a, CleanWeight wC, Compensation comp) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float p = pre[i];
+        const float w = (1.0f - 0.3f * wC[i]) * a[i]; // 30 % less in CLEAN
+
+        if (w > 1.0e-5f)
+        {
+            // Limited as in PUNCH: the shaper is saturated long before +-64.
+            const float z = juce::jlimit (-64.0f, 64.0f, (6.0f * w + 1.0f) * p);
+            const float t = fastTanh (z + 0.3f * z * z - 0.1f * z * z * z);
+            post[i] = comp[i] * t * w + (1.0f - w) * p;
+        }
+        else
+        {
+            post[i] = x[i];
+        }
+    }
+}
+
+template <typename Amount, typename CleanWeight>
+void takeWarmth (float* x, const float* post, int n, Amount a, CleanWeight wC) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        if ((1.0f - 0.3f * wC[i]) * a[i] > 1.0e-5f)
+            x[i] = post[i];
+}
+} // namespace
+
+void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    if (! active)
+        return;
+
+    const auto& a = ctx.ramps->warmthAmountRamp;
+    const auto& wC = ctx.ramps->cleanWeightRamp;
+    const auto& comp = tables.compensation;
+    const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
+    const bool steady = allSteady ({ &a, &wC, &comp });
+
+    for (int ch = 0; ch < ctx.numChannels; ++ch)
+    {
+        auto* x = block.getWritePointer (ch);
+        float* pre = scratch.getWritePointer (0);
+        float* post = scratch.getWritePointer (1);
+        filterCopy (warmthPreFilters[(size_t) ch], x, pre, n);
+
+        if (steady)
+            shapeWarmth (x, pre, post, n, SteadyValue { a.constant }, SteadyValue { wC.constant }, SteadyValue { comp.constant });
+        else
+            shapeWarmth (x, pre, post, n, a, wC, comp);
+
+        filterInPlace (warmthPostFilters[(size_t) ch], post, n);
+
+        if (steady)
+            takeWarmth (x, post, n, SteadyValue { a.constant }, SteadyValue { wC.constant });
+        else
+            takeWarmth (x, post, n, a, wC);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/dsp/ChainContext.h"
+#include "processor/dsp/StyleActivity.h"
 #include "processor/dsp/CoeffBundle.h"
 
 // WARMTH saturation (neveMix): pre-filter, shaper and post-filter; reduced in CLEAN mode.
@@ -21,4 +22,8 @@ public:
     std::vector<IirFilter> warmthPostFilters;
     int styleHold = 0;
     bool active = false;
+
+private:
+    StyleTables tables;
+    juce::AudioBuffer<float> scratch; // per-sub-block work buffers, sized by prepare
 };
