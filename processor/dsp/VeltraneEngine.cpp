@@ -242,6 +242,12 @@ void VeltraneEngine::processChain (juce::AudioBuffer<float>& block) noexcept
     autoGain.beginSubBlock (ctx);
     tapeStage.stepRandomWalk (fs);
 
+    // Any finite input must give finite output: the wet path starts from the input limited to
+    // +120 dBFS, which no real signal reaches, so the gain stages and filters cannot overflow.
+    for (int c = 0; c < channels && n > 0; ++c)
+        juce::FloatVectorOperations::clip (block.getWritePointer (c), block.getReadPointer (c),
+                                           -wetInputLimit, wetInputLimit, n);
+
     // The stages, in chain order.
     inputStage.preShape (ctx, block);        // 1. mode pre-shaper
     inputStage.process (ctx, block);         // 2. gain, drive trim, cuts, tone

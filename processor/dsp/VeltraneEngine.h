@@ -83,6 +83,7 @@ public:
     EngineRamps ramps;
 
 private:
+    static constexpr float wetInputLimit = 1.0e6f; // +120 dBFS
     void setRampTargets (const ParameterSnapshot& p, bool jump) noexcept;
     void installBundle (CoeffBundle* bundle, bool designed) noexcept;
     CoeffRequest currentRequest (float sampleRate) const noexcept;

@@ -307,10 +307,11 @@ TEST (SaturationStyles, FastTanhMatchesTheLibrary)
 }
 
 // Absurdly hot input with every style at 100 and +24 dB of input gain stays finite in every
-// mode (the shapers' polynomials are kept from overflowing).
+// mode, up to the largest finite floats (the wet path's input is limited and the shapers'
+// polynomials are kept from overflowing).
 TEST (SaturationStyles, HugeInputStaysFinite)
 {
-    for (const float level : { 1.0e3f, 1.0e15f, 1.0e30f })
+    for (const float level : { 1.0e3f, 1.0e15f, 1.0e30f, std::numeric_limits<float>::max() / 2.0f })
         for (const float mode : { 0.0f, 1.0f, 2.0f })
         {
             SCOPED_TRACE (juce::String (level) + ", mode " + juce::String (mode));
