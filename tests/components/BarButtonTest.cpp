@@ -20,14 +20,6 @@ struct PaintableBarButton : BarButton
     void paintInto (juce::Graphics& g) { paintButton (g, false, false); }
 };
 
-juce::Image render (BarButton& button)
-{
-    juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
-    juce::Graphics g (image);
-    button.paintEntireComponent (g, false);
-    return image;
-}
-
 int distance (juce::Colour a, juce::Colour b)
 {
     return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
@@ -105,7 +97,7 @@ TEST (BarButtonPaint, FillTextAndEdgeColoursOfEachVariant)
         if (c.hovered)
             hoverFully (button);
 
-        const auto image = render (button);
+        const auto image = veltrane::test::renderComponent (button);
         EXPECT_EQ (image.getPixelAt (4, 20).getARGB(), c.fill);
         EXPECT_EQ (image.getPixelAt (60, 2).getARGB(), c.fill);
         EXPECT_LE (distance (image.getPixelAt (0, 20), juce::Colour (c.edge)), 4) << image.getPixelAt (0, 20).toString();
@@ -143,7 +135,7 @@ TEST (BarButtonPaint, CornerFlagsDecideWhichCornersAreRounded)
         BarButton button ({}, makeMontserratMediumFont (14.0f));
         button.setSize (60, 40);
         c.setup (button);
-        const auto image = render (button);
+        const auto image = veltrane::test::renderComponent (button);
 
         // A rounded corner leaves its corner pixel clear; a sharp one covers it (up to the
         // rasteriser's edge anti-aliasing).
@@ -161,7 +153,7 @@ TEST (BarButtonPaint, OutlineIsDarkAndInside)
     button.setSize (60, 40);
     button.setCornerRadius (0.0f);
     button.setOutlined (true);
-    const auto image = render (button);
+    const auto image = veltrane::test::renderComponent (button);
 
     for (auto p : { juce::Point<int> (0, 20), { 1, 20 }, { 59, 20 }, { 58, 20 }, { 30, 0 }, { 30, 39 }, { 1, 1 } })
         EXPECT_LE (distance (image.getPixelAt (p.x, p.y), juce::Colour (0xFF1C1C1C)), 12) << p.toString();
@@ -282,7 +274,7 @@ TEST (BarButtonPresetDisplay, DirtyStarFollowsTheName)
         if (! name.isVoid())
             button.getProperties().set ("presetName", name);
         button.getProperties().set ("presetDirty", dirty);
-        return render (button);
+        return veltrane::test::renderComponent (button);
     };
 
     const auto fill = juce::Colour (0xFF2D2D2D);

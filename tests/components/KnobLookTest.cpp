@@ -1,3 +1,5 @@
+#include "support/TestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include "components/EmbeddedFonts.h"
@@ -9,14 +11,6 @@
 namespace
 {
 const char* const knobTypes[] = { "pink", "red", "orange", "green", "yellow", "blue", "black", "white" };
-
-juce::Image render (juce::Slider& slider)
-{
-    juce::Image image (juce::Image::ARGB, slider.getWidth(), slider.getHeight(), true);
-    juce::Graphics g (image);
-    slider.paintEntireComponent (g, false);
-    return image;
-}
 
 int colourDistance (juce::Colour a, juce::Colour b)
 {
@@ -103,7 +97,7 @@ TEST (KnobLook, PointerOfTheRenderedKnobFollowsTheValue)
                 knob.slider.setSize (size.getWidth(), size.getHeight());
                 knob.slider.setValue (position.value, juce::dontSendNotification);
 
-                const auto image = render (knob.slider);
+                const auto image = veltrane::test::renderComponent (knob.slider);
                 EXPECT_LE (angularDifference (pointerAngleDegrees (image), position.degrees), 3.0);
 
                 // Scaled to the smaller side and centred: the cap's corners stay clear.
@@ -131,10 +125,10 @@ TEST (KnobLook, UnknownKnobTypeDrawsTheDefaultRotaryKnob)
             knob.slider.getProperties().set ("knob_type", type);
         knob.slider.setSize (80, 80);
         knob.slider.setValue (0.3, juce::dontSendNotification);
-        const auto drawn = render (knob.slider);
+        const auto drawn = veltrane::test::renderComponent (knob.slider);
 
         knob.slider.setLookAndFeel (&plain);
-        const auto expected = render (knob.slider);
+        const auto expected = veltrane::test::renderComponent (knob.slider);
         knob.slider.setLookAndFeel (&lnf);
 
         int differing = 0, painted = 0;

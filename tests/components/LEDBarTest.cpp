@@ -156,11 +156,7 @@ TEST_F (LEDBarOnFeed, PaintsLitLedsInTheirColours)
         feed (1.0f, 0.001f);
         bar.timerCallback();
     }
-    juce::Image img (juce::Image::ARGB, 40, 280, true);
-    {
-        juce::Graphics g (img);
-        bar.paintEntireComponent (g, false);
-    }
+    const auto img = veltrane::test::renderComponent (bar);
     auto centre = [&] (const juce::Rectangle<float>& r) { return img.getPixelAt ((int) r.getCentreX(), (int) r.getCentreY()); };
     EXPECT_EQ (centre (bar.leftRects[14]).getARGB(), 0xffc01c2cu) << "top LED in the theme red";
     EXPECT_EQ (centre (bar.leftRects[12]).getARGB(), 0xffd864acu);

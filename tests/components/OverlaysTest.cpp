@@ -24,13 +24,6 @@ int ticksUntilHidden (EphemeralOverlay& o, int limit = 1000)
     return ticks;
 }
 
-juce::Image render (juce::Component& c)
-{
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, false);
-    return img;
-}
 } // namespace
 
 TEST (EphemeralOverlay, FlashRampsAlphaOneSixtiethOfASecondPerTick)
@@ -122,10 +115,10 @@ TEST (EphemeralOverlay, CornerRadiusZeroDrawsAPlainRectangle)
     o.setVisible (true);
 
     o.cornerRadius = 10.0f;
-    EXPECT_EQ (render (o).getPixelAt (0, 0).getAlpha(), 0) << "rounded corner left clear";
+    EXPECT_EQ (veltrane::test::renderComponent (o).getPixelAt (0, 0).getAlpha(), 0) << "rounded corner left clear";
 
     o.cornerRadius = 0.0f; // flags still set
-    EXPECT_EQ (render (o).getPixelAt (0, 0).getAlpha(), 255);
+    EXPECT_EQ (veltrane::test::renderComponent (o).getPixelAt (0, 0).getAlpha(), 255);
 
     o.setCornerRadius (6.0f);
     EXPECT_TRUE (o.roundTopLeft && o.roundBottomRight);
@@ -188,7 +181,7 @@ TEST (ImageFadeOverlay, WideImageCoversANarrowComponentCroppedEvenly)
     o.setBounds (0, 0, 50, 100);
     o.setImage (src);
     o.setOpacity (1.0f);
-    const auto out = render (o);
+    const auto out = veltrane::test::renderComponent (o);
     for (int y : { 1, 50, 98 })
     {
         EXPECT_EQ (out.getPixelAt (2, y).getARGB(), juce::Colours::red.getARGB());
@@ -206,20 +199,20 @@ TEST (ImageFadeOverlay, DrawsNothingWhenNearlyTransparentOrWithoutImage)
     ImageFadeOverlay o;
     o.setBounds (0, 0, 10, 10);
     o.setOpacity (1.0f);
-    EXPECT_EQ (render (o).getPixelAt (5, 5).getAlpha(), 0) << "no image";
+    EXPECT_EQ (veltrane::test::renderComponent (o).getPixelAt (5, 5).getAlpha(), 0) << "no image";
 
     o.setImage (src);
     o.setOpacity (0.001f);
-    EXPECT_EQ (render (o).getPixelAt (5, 5).getAlpha(), 0);
+    EXPECT_EQ (veltrane::test::renderComponent (o).getPixelAt (5, 5).getAlpha(), 0);
     o.setOpacity (0.5f);
-    EXPECT_NEAR (render (o).getPixelAt (5, 5).getAlpha(), 128, 1);
+    EXPECT_NEAR (veltrane::test::renderComponent (o).getPixelAt (5, 5).getAlpha(), 128, 1);
 }
 
 TEST (InfoPanel, PaintsTheStandardPanelWithRoundedCorners)
 {
     InfoPanel panel;
     panel.setBounds (0, 0, 120, 80);
-    const auto img = render (panel);
+    const auto img = veltrane::test::renderComponent (panel);
     EXPECT_EQ (img.getPixelAt (0, 0).getAlpha(), 0) << "corner outside the 12 px radius stays clear";
     EXPECT_GT (img.getPixelAt (60, 40).getAlpha(), 0) << "the body is filled";
 }

@@ -38,6 +38,14 @@ bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+juce::Image renderComponent (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, false);
+    return image;
+}
+
 void setParameterValue (juce::AudioProcessor& processor, const juce::String& id, float realValue)
 {
     for (auto* p : processor.getParameters())

@@ -14,6 +14,9 @@ juce::File currentHome();
 // Runs the message loop for up to `timeoutMs`, returning as soon as `done` is true.
 bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 2000);
 
+// Paints a component and its children into a transparent ARGB image of its size.
+juce::Image renderComponent (juce::Component& component);
+
 // Sets a parameter to a real (not normalised) value, as the host would.
 void setParameterValue (juce::AudioProcessor& processor, const juce::String& id, float realValue);
 } // namespace veltrane::test
