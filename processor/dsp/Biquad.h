@@ -92,3 +92,26 @@ inline void biquadInPlace (Biquad& filter, float* samples, int numSamples) noexc
     float* const io[1] = { samples };
     biquadCascade<1, 1> (filters, io, io, numSamples);
 }
+
+// Filters channel c of `source` into `destination[c]` with filters[c] (destination may be the
+// source itself), two channels per sample loop so their feedback chains overlap.
+inline void biquadChannels (std::vector<Biquad>& filters, const float* const* source, float* const* destination,
+                            int numChannels, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    numChannels = juce::jmin (numChannels, (int) filters.size());
+    for (int c = 0; c < numChannels; ++c)
+        if (destination[c] != source[c])
+            std::copy (source[c], source[c] + numSamples, destination[c]);
+
+    int c = 0;
+    for (; c + 1 < numChannels; c += 2)
+    {
+        Biquad* const pair[2][1] = { { &filters[(size_t) c] }, { &filters[(size_t) c + 1] } };
+        float* const io[2] = { destination[c], destination[c + 1] };
+        biquadCascade (pair, io, io, numSamples);
+    }
+    if (c < numChannels)
+        biquadInPlace (filters[(size_t) c], destination[c], numSamples);
+}
