@@ -1,12 +1,12 @@
 #include "processor/dsp/DepthMakeupStage.h"
 
-#include "processor/dsp/FilterPass.h"
+#include "processor/dsp/Biquad.h"
 
 #include <cmath>
 
 void DepthMakeupStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
 {
-    prepareIirFilters (depthShelves, spec);
+    prepareBiquads (depthShelves, spec);
     designedSincePrepare = false;
     updateDesign (0.0f, (float) spec.sampleRate); // the 0 dB shelf until the first sub-block
     designedSincePrepare = false;                 // the first sub-block designs the real one
@@ -33,10 +33,13 @@ void DepthMakeupStage::process (const ChainContext& ctx, juce::AudioBuffer<float
     const auto& makeup = ctx.ramps->modeMakeupRamp;
     const int n = ctx.numSamples;
 
+    // The shelf runs over the channel pair in one loop.
+    float* const* channels = block.getArrayOfWritePointers();
+    biquadChannels (depthShelves, channels, channels, ctx.numChannels, n);
+
     for (int ch = 0; ch < ctx.numChannels; ++ch)
     {
         auto* x = block.getWritePointer (ch);
-        filterInPlace (depthShelves[(size_t) ch], x, n);
 
         if (makeup.isRamping)
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/dsp/Biquad.h"
 #include "processor/dsp/ChainContext.h"
 
 // The depth low shelf (90 Hz, depthGain dB, redesigned on the audio thread when the depth or
@@ -14,7 +15,7 @@ public:
 
     void process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
 
-    std::vector<IirFilter> depthShelves;
+    std::vector<Biquad> depthShelves;
     float lastDepthDb = 0.0f;
     float lastDepthSampleRate = 0.0f;
     bool designedSincePrepare = false;

@@ -1,7 +1,6 @@
 #include "processor/dsp/FetStyle.h"
 
 #include "processor/dsp/FastTanh.h"
-#include "processor/dsp/FilterPass.h"
 
 #include <cmath>
 
@@ -21,8 +20,11 @@ inline float detectorLevelDb (float envelope) noexcept
 
 void FetStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
 {
-    prepareIirFilters (fetDcBlockers, spec);
-    scratch.setSize (2, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
+    prepareBiquads (fetDcBlockers, spec);
+    // Per channel a shaped and a DC-blocked buffer (all shaped buffers first): the channels
+    // share the DC blocker's pass.
+    scratch.setSize (2 * (int) juce::jmax ((juce::uint32) 1, spec.numChannels),
+                     (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
     assignCoefficients (fetDcBlockers,
                         IirCoefficients::makeHighPass (spec.sampleRate,
                                                        limitDesignFrequency (15.0f, spec.sampleRate),
@@ -90,12 +92,16 @@ void FetStyle::processClean (const ChainContext& ctx, juce::AudioBuffer<float>& 
     const float r25 = cleanRelease;
     const float smoothing = cleanGainSmoothing;
 
-    for (int c = 0; c < ctx.numChannels; ++c)
+    const int scratchChannels = scratch.getNumChannels() / 2;
+    const int numChannels = juce::jmin (ctx.numChannels, scratchChannels);
+    float* const* shapedChannels = scratch.getArrayOfWritePointers();
+    float* const* blockedChannels = shapedChannels + scratchChannels;
+
+    for (int c = 0; c < numChannels; ++c)
     {
         const auto ch = (size_t) c;
         auto* x = block.getWritePointer (c);
-        float* shaped = scratch.getWritePointer (0);
-        float* blocked = scratch.getWritePointer (1);
+        float* shaped = shapedChannels[c];
         float envelope = fetEnvelope[ch];
         float gainFrom = fetGainFrom[ch];
         float gainTo = fetGainTo[ch];
@@ -142,10 +148,22 @@ void FetStyle::processClean (const ChainContext& ctx, juce::AudioBuffer<float>& 
             shaped[i] = fastTanh ((0.003f * l + v * smoothed) * d) / d;
         }
 
-        // The DC blocker runs on every shaped sample; it only shows while the VELTTER weight
-        // is above 0.
-        filterCopy (fetDcBlockers[ch], shaped, blocked, n);
+        fetEnvelope[ch] = envelope;
+        fetGainFrom[ch] = gainFrom;
+        fetGainTo[ch] = gainTo;
+        fetGainCountdown[ch] = countdown;
+        fetSmoothedGain[ch] = smoothed;
+    }
 
+    // The DC blocker runs on every shaped sample; it only shows while the VELTTER weight
+    // is above 0.
+    biquadChannels (fetDcBlockers, shapedChannels, blockedChannels, numChannels, n);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* x = block.getWritePointer (c);
+        const float* shaped = shapedChannels[c];
+        const float* blocked = blockedChannels[c];
         for (int i = 0; i < n; ++i)
         {
             const float t = shaped[i];
@@ -154,12 +172,6 @@ void FetStyle::processClean (const ChainContext& ctx, juce::AudioBuffer<float>& 
             const float amount = a[i];
             x[i] = ((k - t) * l + t) * plusThreeDb * comp[i] * amount + (1.0f - amount) * x[i];
         }
-
-        fetEnvelope[ch] = envelope;
-        fetGainFrom[ch] = gainFrom;
-        fetGainTo[ch] = gainTo;
-        fetGainCountdown[ch] = countdown;
-        fetSmoothedGain[ch] = smoothed;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/dsp/Biquad.h"
 #include "processor/dsp/ChainContext.h"
 #include "processor/dsp/StyleActivity.h"
 
@@ -16,7 +17,7 @@ public:
     // Stage 2, after the input stage: per channel, per sample.
     void process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
 
-    std::vector<IirFilter> fetDcBlockers;
+    std::vector<Biquad> fetDcBlockers;
     std::vector<float> fetEnvelope;
     std::vector<float> fetGainFrom, fetGainTo;
     std::vector<int> fetGainCountdown;

@@ -1,14 +1,15 @@
 #include "processor/dsp/PunchStyle.h"
 
 #include "processor/dsp/FastTanh.h"
-#include "processor/dsp/FilterPass.h"
 
 #include <cmath>
 
 void PunchStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
 {
-    prepareIirFilters (punchPreFilters, spec);
-    scratch.setSize (1, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
+    prepareBiquads (punchPreFilters, spec);
+    // One pre-filtered buffer per channel: the channels share each filter pass.
+    scratch.setSize ((int) juce::jmax ((juce::uint32) 1, spec.numChannels), (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize),
+                     false, false, true);
     styleHold = 0;
     active = false;
 }
@@ -60,11 +61,13 @@ void PunchStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& blo
     const auto& comp = tables.compensation;
     const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
 
-    for (int ch = 0; ch < ctx.numChannels; ++ch)
+    const int numChannels = juce::jmin (ctx.numChannels, scratch.getNumChannels());
+    biquadChannels (punchPreFilters, block.getArrayOfReadPointers(), scratch.getArrayOfWritePointers(), numChannels, n);
+
+    for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* x = block.getWritePointer (ch);
-        float* pre = scratch.getWritePointer (0);
-        filterCopy (punchPreFilters[(size_t) ch], x, pre, n);
+        const float* pre = scratch.getReadPointer (ch);
 
         if (allSteady ({ &a, &curve, &comp }))
             shapePunch (x, pre, n, SteadyValue { a.constant }, SteadyValue { curve.constant }, SteadyValue { comp.constant });

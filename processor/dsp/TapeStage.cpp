@@ -1,7 +1,6 @@
 #include "processor/dsp/TapeStage.h"
 
 #include "processor/dsp/FastTanh.h"
-#include "processor/dsp/FilterPass.h"
 
 #include <cmath>
 
@@ -22,7 +21,7 @@ void TapeStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnap
 {
     for (auto* filters : { &preEmphasisFilters, &tapeHighPassFilters, &deEmphasisFilters, &presenceShelves,
                            &midPeakFilters, &hfLossShelves, &headBumpFilters, &tapeBodyPeaks })
-        prepareIirFilters (*filters, spec);
+        prepareBiquads (*filters, spec);
 
     const auto sr = spec.sampleRate;
     const auto fs = (float) sr;
@@ -147,7 +146,7 @@ void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
             detector[i] = (channels[0][i] + channels[1][i]) * 0.5f;
     else
         std::copy (channels[0], channels[0] + n, detector);
-    filterInPlace (tapeDetectorHighPass, detector, n);
+    biquadInPlace (tapeDetectorHighPass, detector, n);
 
     // With the style disengaged and the held amount settled at 0 the compression line has no
     // effect; only the detector keeps following the signal.
@@ -215,10 +214,16 @@ void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
     }
 
     if (active)
-        processEngaged (ctx, channels, numChannels, n);
+    {
+        if (numChannels == 2)
+            processEngaged<2> (ctx, channels, n);
+        else
+            processEngaged<1> (ctx, channels, n);
+    }
 }
 
-void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels, int numChannels, int n) noexcept
+template <int numChannels>
+void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels, int n) noexcept
 {
     const auto& r = *ctx.ramps;
     const auto& aX = r.tapeAmountRamp;
@@ -250,65 +255,96 @@ void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels,
     const Shape steady = shapeFor (aX.constant, wL.constant);
     auto shapeAt = [&] (int i) { return shapeMoves ? shapeFor (aX[i], wL[i]) : steady; };
 
-    float* pre = scratch.getWritePointer (preEmphasisBuffer);
-    float* saturated = scratch.getWritePointer (saturatedBuffer);
-    float* highPassed = scratch.getWritePointer (highPassBuffer);
-    float* tone = scratch.getWritePointer (toneBuffer);
-    float* loss = scratch.getWritePointer (lossBuffer);
-    float* body = scratch.getWritePointer (bodyBuffer);
-
+    // Each channel's chain depends only on its own samples, so the channels share every
+    // filter pass (their recurrences then overlap).
+    float* pre[numChannels];
+    float* saturated[numChannels];
+    float* highPassed[numChannels];
+    float* tone[numChannels];
+    float* loss[numChannels];
+    float* body[numChannels];
+    Biquad* preEmphasis[numChannels][1];
+    Biquad* highPass[numChannels][1];
+    Biquad* toneNetwork[numChannels][6];
     for (int c = 0; c < numChannels; ++c)
     {
         const auto ch = (size_t) c;
-        float* x = channels[c]; // the compressed signal xc
+        pre[c] = channelScratch (c, preEmphasisBuffer);
+        saturated[c] = channelScratch (c, saturatedBuffer);
+        highPassed[c] = channelScratch (c, highPassBuffer);
+        tone[c] = channelScratch (c, toneBuffer);
+        loss[c] = channelScratch (c, lossBuffer);
+        body[c] = channelScratch (c, bodyBuffer);
+        preEmphasis[c][0] = &preEmphasisFilters[ch];
+        highPass[c][0] = &tapeHighPassFilters[ch];
+        // The tone network, in order, then the low body peak (on the tone network's output).
+        toneNetwork[c][0] = &deEmphasisFilters[ch];
+        toneNetwork[c][1] = &presenceShelves[ch];
+        toneNetwork[c][2] = &midPeakFilters[ch];
+        toneNetwork[c][3] = &hfLossShelves[ch];
+        toneNetwork[c][4] = &headBumpFilters[ch];
+        toneNetwork[c][5] = &tapeBodyPeaks[ch];
+    }
 
-        filterCopy (preEmphasisFilters[ch], x, pre, n);
+    // The compressed signal xc through the pre-emphasis.
+    for (int c = 0; c < numChannels; ++c)
+        std::copy (channels[c], channels[c] + n, pre[c]);
+    biquadCascade (preEmphasis, pre, pre, n);
 
-        // Soft clip above 0.25, drive with the wandering bias, asymmetric tanh (the negative
-        // half is driven less).
+    // Soft clip above 0.25, drive with the wandering bias, asymmetric tanh (the negative
+    // half is driven less).
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* in = pre[c];
+        float* out = saturated[c];
         for (int i = 0; i < n; ++i)
         {
-            const float y = pre[i];
+            const float y = in[i];
             float z = std::abs (y) > 0.25f ? y - 0.006f * y * y * y : y;
             z = (4.0f * shapeAt (i).W + 1.0f) * z + bias;
-            saturated[i] = z > 0.0f ? fastTanh (z) : fastTanh (0.8f * z);
+            out[i] = z > 0.0f ? fastTanh (z) : fastTanh (0.8f * z);
         }
+        std::copy (out, out + n, highPassed[c]);
+    }
+    biquadCascade (highPass, highPassed, highPassed, n);
 
-        filterCopy (tapeHighPassFilters[ch], saturated, highPassed, n);
-
-        // High-frequency cubic trim, the HF-loss amount from the saturated level, and the blend.
+    // High-frequency cubic trim, the HF-loss amount from the saturated level, and the blend.
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto ch = (size_t) c;
         float env = tapeHfEnvelope[ch];
         for (int i = 0; i < n; ++i)
         {
             const auto shape = shapeAt (i);
-            const float p = highPassed[i];
+            const float p = highPassed[c][i];
             const float o = juce::jlimit (0.0f, 0.15f, wobble * 0.1f * shape.W);
-            const float s = saturated[i] - 0.04f * o * (p * p * p);
+            const float s = saturated[c][i] - 0.04f * o * (p * p * p);
 
             const float level = std::abs (s);
             env += (level - env) * (level > env ? hfRise : hfFall);
-            loss[i] = env > 0.3f ? juce::jlimit (0.0f, 0.08f, (env - 0.3f) * 0.3f * shape.P) : 0.0f;
+            loss[c][i] = env > 0.3f ? juce::jlimit (0.0f, 0.08f, (env - 0.3f) * 0.3f * shape.P) : 0.0f;
 
-            tone[i] = shape.B * s + (1.0f - shape.B) * pre[i];
+            tone[c][i] = shape.B * s + (1.0f - shape.B) * pre[c][i];
         }
         tapeHfEnvelope[ch] = env;
+    }
 
-        // The tone network, in order, then the low body peak blended in by the amount.
-        filterInPlace (deEmphasisFilters[ch], tone, n);
-        filterInPlace (presenceShelves[ch], tone, n);
-        filterInPlace (midPeakFilters[ch], tone, n);
-        filterInPlace (hfLossShelves[ch], tone, n);
-        filterInPlace (headBumpFilters[ch], tone, n);
-        filterCopy (tapeBodyPeaks[ch], tone, body, n);
+    // The tone network in place, the body peak's output into its own buffer.
+    biquadCascade (toneNetwork, tone, body, n);
 
+    // The body peak blended in by the amount.
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto ch = (size_t) c;
+        float* x = channels[c];
         float lowpass = tapeLowpassState[ch];
         for (int i = 0; i < n; ++i)
         {
             const float amount = aX[i];
-            const float g = tone[i] + (body[i] - tone[i]) * amount;
+            const float g = tone[c][i] + (body[c][i] - tone[c][i]) * amount;
 
             // Level-dependent one-pole from the 18 kHz .. 12 kHz coefficient table.
-            const float nl = loss[i];
+            const float nl = loss[c][i];
             const float t = 3200.0f * nl;
             const int idx = juce::jlimit (0, 255, (int) t);
             const float coefficient = tapeHfLossTable[(size_t) idx]

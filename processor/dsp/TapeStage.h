@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/dsp/Biquad.h"
 #include "processor/dsp/ChainContext.h"
 #include "processor/dsp/CoeffBundle.h"
 #include "processor/dsp/StyleActivity.h"
@@ -30,15 +31,15 @@ public:
     void process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
     void crossFeed (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
 
-    std::vector<IirFilter> preEmphasisFilters;
-    std::vector<IirFilter> tapeHighPassFilters;
-    std::vector<IirFilter> deEmphasisFilters;
-    std::vector<IirFilter> presenceShelves;
-    std::vector<IirFilter> midPeakFilters;
-    std::vector<IirFilter> hfLossShelves;
-    std::vector<IirFilter> headBumpFilters;
-    std::vector<IirFilter> tapeBodyPeaks;
-    IirFilter tapeDetectorHighPass;
+    std::vector<Biquad> preEmphasisFilters;
+    std::vector<Biquad> tapeHighPassFilters;
+    std::vector<Biquad> deEmphasisFilters;
+    std::vector<Biquad> presenceShelves;
+    std::vector<Biquad> midPeakFilters;
+    std::vector<Biquad> hfLossShelves;
+    std::vector<Biquad> headBumpFilters;
+    std::vector<Biquad> tapeBodyPeaks;
+    Biquad tapeDetectorHighPass;
 
     float tapeDetectorEnvelope = 0.0f;
     float tapeReductionDb = 0.0f;
@@ -65,21 +66,33 @@ public:
     int hysteresisHold = 1;           // about 30 ms
 
 private:
-    void processEngaged (const ChainContext& ctx, float* const* channels, int numChannels, int numSamples) noexcept;
+    // The engaged path for one or two channels; both channels run through each filter pass
+    // together.
+    template <int numChannels>
+    void processEngaged (const ChainContext& ctx, float* const* channels, int numSamples) noexcept;
 
     // Per-sub-block work buffers, sized by prepare.
     enum ScratchBuffer
     {
         detectorBuffer,
         gainBuffer,
+        firstChannelBuffer // then, per channel, the buffers below
+    };
+    enum ChannelBuffer
+    {
         preEmphasisBuffer,
         saturatedBuffer,
         highPassBuffer,
         toneBuffer,
         lossBuffer,
         bodyBuffer,
-        numScratchBuffers
+        numChannelBuffers
     };
+    static constexpr int numScratchBuffers = firstChannelBuffer + 2 * numChannelBuffers;
+    float* channelScratch (int channel, ChannelBuffer which) noexcept
+    {
+        return scratch.getWritePointer (firstChannelBuffer + channel * numChannelBuffers + which);
+    }
     juce::AudioBuffer<float> scratch;
 
     float initialHeld = 0.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/dsp/Biquad.h"
 #include "processor/dsp/ChainContext.h"
 #include "processor/dsp/StyleActivity.h"
 #include "processor/dsp/CoeffBundle.h"
@@ -18,7 +19,7 @@ public:
 
     void process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
 
-    std::vector<IirFilter> tubePreFilters;
+    std::vector<Biquad> tubePreFilters;
     int styleHold = 0;
     bool active = false;
 

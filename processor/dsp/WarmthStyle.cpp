@@ -1,15 +1,17 @@
 #include "processor/dsp/WarmthStyle.h"
 
 #include "processor/dsp/FastTanh.h"
-#include "processor/dsp/FilterPass.h"
 
 #include <cmath>
 
 void WarmthStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
 {
-    prepareIirFilters (warmthPreFilters, spec);
-    prepareIirFilters (warmthPostFilters, spec);
-    scratch.setSize (2, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
+    prepareBiquads (warmthPreFilters, spec);
+    prepareBiquads (warmthPostFilters, spec);
+    // Per channel a pre-filtered and a post buffer (all pre buffers first): the channels share
+    // each filter pass.
+    scratch.setSize (2 * (int) juce::jmax ((juce::uint32) 1, spec.numChannels),
+                     (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
     styleHold = 0;
     active = false;
 }
@@ -75,23 +77,29 @@ void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bl
     const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
     const bool steady = allSteady ({ &a, &wC, &comp });
 
-    for (int ch = 0; ch < ctx.numChannels; ++ch)
+    const int scratchChannels = scratch.getNumChannels() / 2;
+    const int numChannels = juce::jmin (ctx.numChannels, scratchChannels);
+    float* const* pre = scratch.getArrayOfWritePointers();
+    float* const* post = pre + scratchChannels;
+    biquadChannels (warmthPreFilters, block.getArrayOfReadPointers(), pre, numChannels, n);
+
+    for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* x = block.getWritePointer (ch);
-        float* pre = scratch.getWritePointer (0);
-        float* post = scratch.getWritePointer (1);
-        filterCopy (warmthPreFilters[(size_t) ch], x, pre, n);
-
         if (steady)
-            shapeWarmth (x, pre, post, n, SteadyValue { a.constant }, SteadyValue { wC.constant }, SteadyValue { comp.constant });
+            shapeWarmth (x, pre[ch], post[ch], n, SteadyValue { a.constant }, SteadyValue { wC.constant }, SteadyValue { comp.constant });
         else
-            shapeWarmth (x, pre, post, n, a, wC, comp);
+            shapeWarmth (x, pre[ch], post[ch], n, a, wC, comp);
+    }
 
-        filterInPlace (warmthPostFilters[(size_t) ch], post, n);
+    biquadChannels (warmthPostFilters, post, post, numChannels, n);
 
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* x = block.getWritePointer (ch);
         if (steady)
-            takeWarmth (x, post, n, SteadyValue { a.constant }, SteadyValue { wC.constant });
+            takeWarmth (x, post[ch], n, SteadyValue { a.constant }, SteadyValue { wC.constant });
         else
-            takeWarmth (x, post, n, a, wC);
+            takeWarmth (x, post[ch], n, a, wC);
     }
 }

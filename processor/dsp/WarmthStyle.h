@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/dsp/Biquad.h"
 #include "processor/dsp/ChainContext.h"
 #include "processor/dsp/StyleActivity.h"
 #include "processor/dsp/CoeffBundle.h"
@@ -18,8 +19,8 @@ public:
 
     void process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
 
-    std::vector<IirFilter> warmthPreFilters;
-    std::vector<IirFilter> warmthPostFilters;
+    std::vector<Biquad> warmthPreFilters;
+    std::vector<Biquad> warmthPostFilters;
     int styleHold = 0;
     bool active = false;
 

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "processor/dsp/DspHelpers.h"
+
+#include <cstddef>
+#include <vector>
+
+// A second-order filter that reads a juce::dsp::IIR::Coefficients set and does exactly the
+// arithmetic of juce::dsp::IIR::Filter (transposed direct form II, the state snapped to zero at
+// the end of every pass), with its two state values in the open. That lets several filters run
+// in one sample loop (see biquadCascade), where their recurrences overlap instead of each
+// filter waiting on its own feedback over a whole pass; the results stay bit-identical.
+//
+// Only second-order sets are taken: every set this engine designs is a biquad, and prepare
+// starts each filter on a second-order pass-through.
+struct Biquad
+{
+    IirCoefficients::Ptr coefficients;
+    float s1 = 0.0f;
+    float s2 = 0.0f;
+
+    void reset() noexcept { s1 = s2 = 0.0f; }
+};
+
+// Sizes a per-channel array to the spec's channel count, gives every filter without a biquad set
+// a pass-through, and clears the states.
+void prepareBiquads (std::vector<Biquad>& filters, const juce::dsp::ProcessSpec& spec);
+
+// Gives every filter of the array the same set (second order only); no state is touched.
+void assignCoefficients (std::vector<Biquad>& filters, const IirCoefficients::Ptr& coefficients) noexcept;
+
+// Runs, for each of C channels, N biquads in series over that channel's samples in one loop.
+// filters[c][k] is stage k of channel c. The output of stage N - 2 replaces samples[c]; the
+// output of the last stage goes to lastOutput[c] (which may be samples[c] itself, giving a plain
+// in-place cascade). Same result as N separate passes of juce::dsp::IIR::Filter.
+template <int C, int N>
+void biquadCascade (Biquad* const (&filters)[C][N], float* const (&samples)[C], float* const (&lastOutput)[C],
+                    int numSamples) noexcept
+{
+    static_assert (C >= 1 && N >= 1);
+    if (numSamples <= 0)
+        return;
+
+    float b0[C][N], b1[C][N], b2[C][N], a1[C][N], a2[C][N], s1[C][N], s2[C][N];
+    for (int c = 0; c < C; ++c)
+        for (int k = 0; k < N; ++k)
+        {
+            const auto* f = filters[c][k];
+            const float* coeffs = f->coefficients->getRawCoefficients();
+            b0[c][k] = coeffs[0];
+            b1[c][k] = coeffs[1];
+            b2[c][k] = coeffs[2];
+            a1[c][k] = coeffs[3];
+            a2[c][k] = coeffs[4];
+            s1[c][k] = f->s1;
+            s2[c][k] = f->s2;
+        }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int c = 0; c < C; ++c)
+        {
+            float x = samples[c][i];
+            for (int k = 0; k < N; ++k)
+            {
+                const float input = x;
+                const float output = (input * b0[c][k]) + s1[c][k];
+                s1[c][k] = (input * b1[c][k]) - (output * a1[c][k]) + s2[c][k];
+                s2[c][k] = (input * b2[c][k]) - (output * a2[c][k]);
+                if (k == N - 2)
+                    samples[c][i] = output;
+                x = output;
+            }
+            lastOutput[c][i] = x;
+        }
+    }
+
+    for (int c = 0; c < C; ++c)
+        for (int k = 0; k < N; ++k)
+        {
+            juce::dsp::util::snapToZero (s1[c][k]);
+            juce::dsp::util::snapToZero (s2[c][k]);
+            filters[c][k]->s1 = s1[c][k];
+            filters[c][k]->s2 = s2[c][k];
+        }
+}
+
+// One biquad over a buffer in place.
+inline void biquadInPlace (Biquad& filter, float* samples, int numSamples) noexcept
+{
+    Biquad* const filters[1][1] = { { &filter } };
+    float* const io[1] = { samples };
+    biquadCascade<1, 1> (filters, io, io, numSamples);
+}
+
+// Filters channel c of `source` into `destination[c]` with filters[c] (destination may be the
+// source itself), two channels per sample loop so their feedback chains overlap.
+inline void biquadChannels (std::vector<Biquad>& filters, const float* const* source, float* const* destination,
+                            int numChannels, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    numChannels = juce::jmin (numChannels, (int) filters.size());
+    for (int c = 0; c < numChannels; ++c)
+        if (destination[c] != source[c])
+            std::copy (source[c], source[c] + numSamples, destination[c]);
+
+    int c = 0;
+    for (; c + 1 < numChannels; c += 2)
+    {
+        Biquad* const pair[2][1] = { { &filters[(size_t) c] }, { &filters[(size_t) c + 1] } };
+        float* const io[2] = { destination[c], destination[c + 1] };
+        biquadCascade (pair, io, io, numSamples);
+    }
+    if (c < numChannels)
+        biquadInPlace (filters[(size_t) c], destination[c], numSamples);
+}
