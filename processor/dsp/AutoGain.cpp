@@ -31,9 +31,9 @@ inline double quantise (double v, double step) noexcept
 }
 } // namespace
 
-void AutoGain::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params, int maxBlockSize)
+void AutoGain::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params, int maxBlockSize)
 {
-    sampleRate = (float) spec.sampleRate;
+    sampleRate = (float) processSpec.sampleRate;
     const float fs = sampleRate;
 
     constants.energyRise = onePoleCoefficient (6.0f, fs);

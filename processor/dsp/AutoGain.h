@@ -23,7 +23,7 @@ struct AutoGainStepContext
 class AutoGain
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params, int maxBlockSize);
+    void prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params, int maxBlockSize);
 
     // Set-up: the settings fingerprint and the fast-adaptation holds.
     void beginSubBlock (const ChainContext& ctx) noexcept;

@@ -1,8 +1,8 @@
 #include "processor/dsp/Biquad.h"
 
-void prepareBiquads (std::vector<Biquad>& filters, const juce::dsp::ProcessSpec& spec)
+void prepareBiquads (std::vector<Biquad>& filters, const juce::dsp::ProcessSpec& processSpec)
 {
-    filters.resize ((size_t) spec.numChannels);
+    filters.resize ((size_t) processSpec.numChannels);
 
     const auto passThrough = makeSecondOrderPassThrough();
     for (auto& f : filters)

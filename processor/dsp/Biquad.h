@@ -22,9 +22,9 @@ struct Biquad
     void reset() noexcept { s1 = s2 = 0.0f; }
 };
 
-// Sizes a per-channel array to the spec's channel count, gives every filter without a biquad set
+// Sizes a per-channel array to the processSpec's channel count, gives every filter without a biquad set
 // a pass-through, and clears the states.
-void prepareBiquads (std::vector<Biquad>& filters, const juce::dsp::ProcessSpec& spec);
+void prepareBiquads (std::vector<Biquad>& filters, const juce::dsp::ProcessSpec& processSpec);
 
 // Gives every filter of the array the same set (second order only); no state is touched.
 void assignCoefficients (std::vector<Biquad>& filters, const IirCoefficients::Ptr& coefficients) noexcept;
@@ -33,7 +33,7 @@ void assignCoefficients (std::vector<Biquad>& filters, const IirCoefficients::Pt
 // filters[c][k] is stage k of channel c. The output of stage N - 2 replaces samples[c]; the
 // output of the last stage goes to lastOutput[c] (which may be samples[c] itself, giving a plain
 // in-place cascade). Same result as N separate passes of juce::dsp::IIR::Filter.
-template <int C, int N>
+template <std::size_t C, std::size_t N>
 void biquadCascade (Biquad* const (&filters)[C][N], float* const (&samples)[C], float* const (&lastOutput)[C],
                     int numSamples) noexcept
 {
@@ -42,8 +42,8 @@ void biquadCascade (Biquad* const (&filters)[C][N], float* const (&samples)[C], 
         return;
 
     float b0[C][N], b1[C][N], b2[C][N], a1[C][N], a2[C][N], s1[C][N], s2[C][N];
-    for (int c = 0; c < C; ++c)
-        for (int k = 0; k < N; ++k)
+    for (std::size_t c = 0; c < C; ++c)
+        for (std::size_t k = 0; k < N; ++k)
         {
             const auto* f = filters[c][k];
             const float* coeffs = f->coefficients->getRawCoefficients();
@@ -58,16 +58,16 @@ void biquadCascade (Biquad* const (&filters)[C][N], float* const (&samples)[C], 
 
     for (int i = 0; i < numSamples; ++i)
     {
-        for (int c = 0; c < C; ++c)
+        for (std::size_t c = 0; c < C; ++c)
         {
             float x = samples[c][i];
-            for (int k = 0; k < N; ++k)
+            for (std::size_t k = 0; k < N; ++k)
             {
                 const float input = x;
                 const float output = (input * b0[c][k]) + s1[c][k];
                 s1[c][k] = (input * b1[c][k]) - (output * a1[c][k]) + s2[c][k];
                 s2[c][k] = (input * b2[c][k]) - (output * a2[c][k]);
-                if (k == N - 2)
+                if (k + 2 == N)
                     samples[c][i] = output;
                 x = output;
             }
@@ -75,8 +75,8 @@ void biquadCascade (Biquad* const (&filters)[C][N], float* const (&samples)[C], 
         }
     }
 
-    for (int c = 0; c < C; ++c)
-        for (int k = 0; k < N; ++k)
+    for (std::size_t c = 0; c < C; ++c)
+        for (std::size_t k = 0; k < N; ++k)
         {
             juce::dsp::util::snapToZero (s1[c][k]);
             juce::dsp::util::snapToZero (s2[c][k]);

@@ -9,17 +9,17 @@ float clipperReleaseCoefficient (int clipMode, float sampleRate) noexcept
     return std::exp (-1.0f / (juce::jmax (sampleRate, 1.0f) * tau));
 }
 
-void Clipper::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params, EngineRamps& ramps)
+void Clipper::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params, EngineRamps& ramps)
 {
-    const auto fs = (float) spec.sampleRate;
+    const auto fs = (float) processSpec.sampleRate;
     lastClipMode = params.clipMode();
     lastClipSampleRate = fs;
     ramps.clipReleaseRamp.setCurrentAndTargetValue (clipperReleaseCoefficient (lastClipMode, fs));
-    clipGains.assign ((size_t) spec.numChannels, 1.0f);
+    clipGains.assign ((size_t) processSpec.numChannels, 1.0f);
 
     // Reserved here so that the first sub-block the clipper runs in does not allocate.
-    clipOnBuffer.reserve ((size_t) spec.maximumBlockSize);
-    clipReleaseBuffer.reserve ((size_t) spec.maximumBlockSize);
+    clipOnBuffer.reserve ((size_t) processSpec.maximumBlockSize);
+    clipReleaseBuffer.reserve ((size_t) processSpec.maximumBlockSize);
 }
 
 void Clipper::updateRelease (int clipMode, float sampleRate, EngineRamps& ramps) noexcept

@@ -11,7 +11,7 @@ class Clipper
 {
 public:
     // Sets clipReleaseRamp to the current mode's coefficient and resets the gains.
-    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params, EngineRamps& ramps);
+    void prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params, EngineRamps& ramps);
 
     // Set-up: a new release target when the clip mode or the rate changed.
     void updateRelease (int clipMode, float sampleRate, EngineRamps& ramps) noexcept;

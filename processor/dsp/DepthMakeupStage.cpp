@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-void DepthMakeupStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
+void DepthMakeupStage::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot&)
 {
-    prepareBiquads (depthShelves, spec);
+    prepareBiquads (depthShelves, processSpec);
     designedSincePrepare = false;
-    updateDesign (0.0f, (float) spec.sampleRate); // the 0 dB shelf until the first sub-block
+    updateDesign (0.0f, (float) processSpec.sampleRate); // the 0 dB shelf until the first sub-block
     designedSincePrepare = false;                 // the first sub-block designs the real one
 }
 

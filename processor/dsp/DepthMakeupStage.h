@@ -8,7 +8,7 @@
 class DepthMakeupStage
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params);
+    void prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params);
 
     // Redesigns the shelf when the depth at the sub-block start or the sample rate moved.
     void updateDesign (float depthDb, float sampleRate);

@@ -92,15 +92,15 @@ void advanceRamp (LinearRamp& ramp, int numSteps) noexcept
 
 //==============================================================================
 void prepareSvfFilters (std::vector<SvfFilter>& filters,
-                        const juce::dsp::ProcessSpec& spec,
+                        const juce::dsp::ProcessSpec& processSpec,
                         juce::dsp::StateVariableTPTFilterType type,
                         float resonance,
                         float cutoff)
 {
-    filters.resize ((size_t) spec.numChannels);
+    filters.resize ((size_t) processSpec.numChannels);
     for (auto& f : filters)
     {
-        f.prepare (spec);
+        f.prepare (processSpec);
         f.setType (type);
         f.setResonance (resonance);
         f.setCutoffFrequency (cutoff);
@@ -113,9 +113,9 @@ IirCoefficients::Ptr makeSecondOrderPassThrough()
     return new IirCoefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
 }
 
-void prepareIirFilters (std::vector<IirFilter>& filters, const juce::dsp::ProcessSpec& spec)
+void prepareIirFilters (std::vector<IirFilter>& filters, const juce::dsp::ProcessSpec& processSpec)
 {
-    filters.resize ((size_t) spec.numChannels);
+    filters.resize ((size_t) processSpec.numChannels);
 
     // A JUCE filter sizes its state for the order of its current set and reallocates (and
     // clears) it on the first sample after a set of another order arrives. Every set this

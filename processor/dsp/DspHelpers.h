@@ -75,18 +75,18 @@ using SvfFilter = juce::dsp::StateVariableTPTFilter<float>;
 using IirFilter = juce::dsp::IIR::Filter<float>;
 using IirCoefficients = juce::dsp::IIR::Coefficients<float>;
 
-// Sizes a per-channel state-variable filter array to the spec's channel count, prepares each
+// Sizes a per-channel state-variable filter array to the channel count of processSpec, prepares each
 // filter and sets its type, resonance and cutoff, then clears its state.
 void prepareSvfFilters (std::vector<SvfFilter>& filters,
-                        const juce::dsp::ProcessSpec& spec,
+                        const juce::dsp::ProcessSpec& processSpec,
                         juce::dsp::StateVariableTPTFilterType type,
                         float resonance,
                         float cutoff);
 
-// Sizes a per-channel IIR filter array to the spec's channel count and clears every state.
+// Sizes a per-channel IIR filter array to the channel count of processSpec and clears every state.
 // New filters start with a pass-through set of second order (the order of every set the
 // engine designs), so that no later set change reallocates or clears the filter's state.
-void prepareIirFilters (std::vector<IirFilter>& filters, const juce::dsp::ProcessSpec& spec);
+void prepareIirFilters (std::vector<IirFilter>& filters, const juce::dsp::ProcessSpec& processSpec);
 
 // A fresh biquad pass-through set (b0 = a0 = 1, all else 0).
 IirCoefficients::Ptr makeSecondOrderPassThrough();

@@ -18,19 +18,19 @@ inline float detectorLevelDb (float envelope) noexcept
 }
 } // namespace
 
-void FetStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
+void FetStyle::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot&)
 {
-    prepareBiquads (fetDcBlockers, spec);
+    prepareBiquads (fetDcBlockers, processSpec);
     // Per channel a shaped and a DC-blocked buffer (all shaped buffers first): the channels
     // share the DC blocker's pass.
-    scratch.setSize (2 * (int) juce::jmax ((juce::uint32) 1, spec.numChannels),
-                     (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
+    scratch.setSize (2 * (int) juce::jmax ((juce::uint32) 1, processSpec.numChannels),
+                     (int) juce::jmax ((juce::uint32) 1, processSpec.maximumBlockSize), false, false, true);
     assignCoefficients (fetDcBlockers,
-                        IirCoefficients::makeHighPass (spec.sampleRate,
-                                                       limitDesignFrequency (15.0f, spec.sampleRate),
+                        IirCoefficients::makeHighPass (processSpec.sampleRate,
+                                                       limitDesignFrequency (15.0f, processSpec.sampleRate),
                                                        0.707f));
 
-    const auto channels = (size_t) spec.numChannels;
+    const auto channels = (size_t) processSpec.numChannels;
     fetEnvelope.assign (channels, 0.0f);
     fetGainFrom.assign (channels, 1.0f);
     fetGainTo.assign (channels, 1.0f);
@@ -39,7 +39,7 @@ void FetStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnaps
     styleHold = 0;
     active = false;
 
-    const auto fs = (float) spec.sampleRate;
+    const auto fs = (float) processSpec.sampleRate;
     cleanAttack = onePoleCoefficient (1.0f, fs);
     release = onePoleCoefficient (35.0f, fs);
     cleanRelease = std::pow (release, 0.71428573f);

@@ -9,7 +9,7 @@
 class FetStyle
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params);
+    void prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params);
 
     // Activity hold and per-sub-block tables, after the ramps are expanded.
     void beginSubBlock (const ChainContext& ctx) noexcept;

@@ -31,25 +31,25 @@ IirCoefficients::Ptr makeShelf (bool high, double sampleRate, float frequency, f
 }
 } // namespace
 
-void InputStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params)
+void InputStage::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params)
 {
-    const auto fs = (float) spec.sampleRate;
+    const auto fs = (float) processSpec.sampleRate;
     const auto topCutoff = kMaxDesignFrequencyRatio * fs;
     const int mode = params.mode();
     const float lowCutQ = mode == kModeVeltter ? 1.81f : (mode == kModeClean ? 0.707f : 1.2f);
 
     // Cutoffs are limited below Nyquist so that no rate gives an unstable start.
-    prepareSvfFilters (lowCutFilters, spec, juce::dsp::StateVariableTPTFilterType::highpass, lowCutQ,
+    prepareSvfFilters (lowCutFilters, processSpec, juce::dsp::StateVariableTPTFilterType::highpass, lowCutQ,
                        juce::jlimit (10.0f, topCutoff, roundHalfAway (params[kLowCutFreq])));
-    prepareSvfFilters (highCutFilters, spec, juce::dsp::StateVariableTPTFilterType::lowpass, 0.707f,
+    prepareSvfFilters (highCutFilters, processSpec, juce::dsp::StateVariableTPTFilterType::lowpass, 0.707f,
                        juce::jlimit (10.0f, topCutoff, roundHalfAway (params[kHighCutFreq])));
 
     for (auto* shelves : { &tiltLowCutShelves, &tiltHighBoostShelves, &tiltLowBoostShelves,
                            &tiltHighCutShelves, &clarityBoostShelves, &clarityCutShelves })
-        prepareIirFilters (*shelves, spec);
+        prepareIirFilters (*shelves, processSpec);
 
     // The warm network: a 550 Hz tilt made of a low and a high shelf, each way round.
-    const auto sr = spec.sampleRate;
+    const auto sr = processSpec.sampleRate;
     assignCoefficients (tiltLowCutShelves, makeShelf (false, sr, 550.0f, 0.55f, -6.0f));
     assignCoefficients (tiltHighBoostShelves, makeShelf (true, sr, 550.0f, 0.55f, 6.0f));
     assignCoefficients (tiltLowBoostShelves, makeShelf (false, sr, 550.0f, 0.55f, 6.0f));
@@ -59,7 +59,7 @@ void InputStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSna
     assignCoefficients (clarityBoostShelves, makeShelf (true, sr, 4000.0f, 0.45f, 12.0f));
     assignCoefficients (clarityCutShelves, makeShelf (true, sr, 4000.0f, 0.45f, -12.0f));
 
-    toneScratch.setSize (4, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
+    toneScratch.setSize (4, (int) juce::jmax ((juce::uint32) 1, processSpec.maximumBlockSize), false, false, true);
 
     toneActive = false;
     runWarmNetwork = true;

@@ -8,7 +8,7 @@ class InputStage
 {
 public:
     // Prepares the cut filters with the current settings and the six fixed tone shelves.
-    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params);
+    void prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params);
 
     // Tone activity and clarity network choice, from the tilt and clarity ramps as they stand
     // after their targets were set and before they are expanded for the sub-block.

@@ -7,13 +7,13 @@ OutputStage::OutputStage() : driftWavetables (veltrane::dsp::driftWavetables())
 {
 }
 
-void OutputStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params)
+void OutputStage::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params)
 {
-    const auto topCutoff = kMaxDesignFrequencyRatio * (float) spec.sampleRate;
+    const auto topCutoff = kMaxDesignFrequencyRatio * (float) processSpec.sampleRate;
     // Cutoffs are limited below Nyquist so that no rate gives an unstable start.
-    prepareSvfFilters (outputHpfFilters, spec, juce::dsp::StateVariableTPTFilterType::highpass, 0.707f,
+    prepareSvfFilters (outputHpfFilters, processSpec, juce::dsp::StateVariableTPTFilterType::highpass, 0.707f,
                        juce::jlimit (10.0f, topCutoff, roundHalfAway (params[kOutputHpf])));
-    prepareSvfFilters (outputLpfFilters, spec, juce::dsp::StateVariableTPTFilterType::lowpass, 0.707f,
+    prepareSvfFilters (outputLpfFilters, processSpec, juce::dsp::StateVariableTPTFilterType::lowpass, 0.707f,
                        juce::jlimit (10.0f, topCutoff, roundHalfAway (params[kOutputLpf])));
 }
 

@@ -13,7 +13,7 @@ public:
     // never has to.
     OutputStage();
 
-    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params);
+    void prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params);
 
     // Stage 6: per channel, per sample.
     void process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;

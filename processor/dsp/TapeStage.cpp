@@ -17,13 +17,13 @@ inline float tapeLevelDb (float envelope) noexcept
 }
 } // namespace
 
-void TapeStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params)
+void TapeStage::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params)
 {
     for (auto* filters : { &preEmphasisFilters, &tapeHighPassFilters, &deEmphasisFilters, &presenceShelves,
                            &midPeakFilters, &hfLossShelves, &headBumpFilters, &tapeBodyPeaks })
-        prepareBiquads (*filters, spec);
+        prepareBiquads (*filters, processSpec);
 
-    const auto sr = spec.sampleRate;
+    const auto sr = processSpec.sampleRate;
     const auto fs = (float) sr;
 
     tapeDetectorHighPass.coefficients = IirCoefficients::makeHighPass (sr, limitDesignFrequency (90.0f, sr), 0.707f);
@@ -45,9 +45,9 @@ void TapeStage::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnap
     walkSmoothing = onePoleCoefficient (1000.0f, fs);
     hysteresisHold = juce::jmax (1, (int) std::lround (0.03f * fs));
 
-    scratch.setSize (numScratchBuffers, (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
+    scratch.setSize (numScratchBuffers, (int) juce::jmax ((juce::uint32) 1, processSpec.maximumBlockSize), false, false, true);
 
-    const auto channels = (size_t) spec.numChannels;
+    const auto channels = (size_t) processSpec.numChannels;
     tapeHfEnvelope.assign (channels, 0.0f);
     tapeLowpassState.assign (channels, 0.0f);
     tapeDetectorEnvelope = 0.0f;
@@ -257,15 +257,15 @@ void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels,
 
     // Each channel's chain depends only on its own samples, so the channels share every
     // filter pass (their recurrences then overlap).
-    float* pre[numChannels];
-    float* saturated[numChannels];
-    float* highPassed[numChannels];
-    float* tone[numChannels];
-    float* loss[numChannels];
-    float* body[numChannels];
-    Biquad* preEmphasis[numChannels][1];
-    Biquad* highPass[numChannels][1];
-    Biquad* toneNetwork[numChannels][6];
+    float* pre[static_cast<std::size_t> (numChannels)];
+    float* saturated[static_cast<std::size_t> (numChannels)];
+    float* highPassed[static_cast<std::size_t> (numChannels)];
+    float* tone[static_cast<std::size_t> (numChannels)];
+    float* loss[static_cast<std::size_t> (numChannels)];
+    float* body[static_cast<std::size_t> (numChannels)];
+    Biquad* preEmphasis[static_cast<std::size_t> (numChannels)][1];
+    Biquad* highPass[static_cast<std::size_t> (numChannels)][1];
+    Biquad* toneNetwork[static_cast<std::size_t> (numChannels)][6];
     for (int c = 0; c < numChannels; ++c)
     {
         const auto ch = (size_t) c;

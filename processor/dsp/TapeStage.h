@@ -13,7 +13,7 @@
 class TapeStage
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params);
+    void prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params);
 
     // Takes the tape sets from a newly installed bundle (filter states are kept).
     void installCoefficients (const CoeffBundle& bundle) noexcept;

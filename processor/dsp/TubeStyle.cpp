@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-void TubeStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
+void TubeStyle::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot&)
 {
-    prepareBiquads (tubePreFilters, spec);
+    prepareBiquads (tubePreFilters, processSpec);
     // One pre-filtered buffer per channel: the channels share each filter pass.
-    scratch.setSize ((int) juce::jmax ((juce::uint32) 1, spec.numChannels), (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize),
+    scratch.setSize ((int) juce::jmax ((juce::uint32) 1, processSpec.numChannels), (int) juce::jmax ((juce::uint32) 1, processSpec.maximumBlockSize),
                      false, false, true);
     styleHold = 0;
     active = false;

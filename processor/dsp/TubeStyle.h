@@ -9,7 +9,7 @@
 class TubeStyle
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params);
+    void prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params);
 
     // Takes this style's sets from a newly installed bundle (filter states are kept).
     void installCoefficients (const CoeffBundle& bundle) noexcept;

@@ -7,7 +7,7 @@
 class VeltStyle
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& params);
+    void prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params);
 
     // Activity hold and per-sub-block tables, after the ramps are expanded.
     void beginSubBlock (const ChainContext& ctx) noexcept;

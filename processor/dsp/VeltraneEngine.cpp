@@ -28,24 +28,24 @@ void VeltraneEngine::prepare (double sampleRate, int maximumExpectedSamplesPerBl
     preparedChannels = juce::jlimit (1, 2, numChannels);
     preparedSampleRate = sampleRate;
 
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) preparedChannels };
+    const juce::dsp::ProcessSpec processSpec { sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) preparedChannels };
     const auto fs = (float) sampleRate;
 
     snapshot.read (rawParameters);
     ramps.reset (sampleRate);
 
     // Filters, tables, constants and stage state.
-    inputStage.prepare (spec, snapshot);
-    fetStyle.prepare (spec, snapshot);
-    tubeStyle.prepare (spec, snapshot);
-    tapeStage.prepare (spec, snapshot);
-    punchStyle.prepare (spec, snapshot);
-    veltStyle.prepare (spec, snapshot);
-    warmthStyle.prepare (spec, snapshot);
-    depthMakeupStage.prepare (spec, snapshot);
-    outputStage.prepare (spec, snapshot);
-    autoGain.prepare (spec, snapshot, preparedBlockSize);
-    clipper.prepare (spec, snapshot, ramps);
+    inputStage.prepare (processSpec, snapshot);
+    fetStyle.prepare (processSpec, snapshot);
+    tubeStyle.prepare (processSpec, snapshot);
+    tapeStage.prepare (processSpec, snapshot);
+    punchStyle.prepare (processSpec, snapshot);
+    veltStyle.prepare (processSpec, snapshot);
+    warmthStyle.prepare (processSpec, snapshot);
+    depthMakeupStage.prepare (processSpec, snapshot);
+    outputStage.prepare (processSpec, snapshot);
+    autoGain.prepare (processSpec, snapshot, preparedBlockSize);
+    clipper.prepare (processSpec, snapshot, ramps);
 
     dryBuffer.setSize (preparedChannels, preparedBlockSize, false, false, true);
     ramps.resizeBuffers (preparedBlockSize);

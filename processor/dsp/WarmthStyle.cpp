@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-void WarmthStyle::prepare (const juce::dsp::ProcessSpec& spec, const ParameterSnapshot&)
+void WarmthStyle::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot&)
 {
-    prepareBiquads (warmthPreFilters, spec);
-    prepareBiquads (warmthPostFilters, spec);
+    prepareBiquads (warmthPreFilters, processSpec);
+    prepareBiquads (warmthPostFilters, processSpec);
     // Per channel a pre-filtered and a post buffer (all pre buffers first): the channels share
     // each filter pass.
-    scratch.setSize (2 * (int) juce::jmax ((juce::uint32) 1, spec.numChannels),
-                     (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), false, false, true);
+    scratch.setSize (2 * (int) juce::jmax ((juce::uint32) 1, processSpec.numChannels),
+                     (int) juce::jmax ((juce::uint32) 1, processSpec.maximumBlockSize), false, false, true);
     styleHold = 0;
     active = false;
 }

@@ -113,9 +113,9 @@ TEST (EngineRealtime, PreparedFiltersTakeNewSetsWithoutAllocatingOrClearing)
 {
     // A JUCE filter whose set changes order reallocates and clears its state on the next
     // sample; prepared filters are already of the order every designed set has.
-    const juce::dsp::ProcessSpec spec { 48000.0, 64, 2 };
+    const juce::dsp::ProcessSpec processSpec { 48000.0, 64, 2 };
     std::vector<IirFilter> filters;
-    prepareIirFilters (filters, spec);
+    prepareIirFilters (filters, processSpec);
     ASSERT_EQ (filters.size(), 2u);
 
     auto lowPass = IirCoefficients::makeLowPass (48000.0, 500.0f, 0.707f);
