@@ -115,19 +115,11 @@ IirCoefficients::Ptr makeSecondOrderPassThrough()
 
 void prepareIirFilters (std::vector<IirFilter>& filters, const juce::dsp::ProcessSpec& processSpec)
 {
-    filters.resize ((size_t) processSpec.numChannels);
-
     // A JUCE filter sizes its state for the order of its current set and reallocates (and
     // clears) it on the first sample after a set of another order arrives. Every set this
     // engine uses is a biquad, so each filter starts on a second-order pass-through: the
     // state is allocated here, never on the audio thread, and a new set keeps the state.
-    const auto passThrough = makeSecondOrderPassThrough();
-    for (auto& f : filters)
-    {
-        if (f.coefficients == nullptr || f.coefficients->getFilterOrder() != 2)
-            f.coefficients = passThrough;
-        f.reset();
-    }
+    prepareSecondOrderFilters (filters, processSpec);
 }
 
 void assignCoefficients (std::vector<IirFilter>& filters, const IirCoefficients::Ptr& coefficients) noexcept

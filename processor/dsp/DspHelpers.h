@@ -91,6 +91,21 @@ void prepareIirFilters (std::vector<IirFilter>& filters, const juce::dsp::Proces
 // A fresh biquad pass-through set (b0 = a0 = 1, all else 0).
 IirCoefficients::Ptr makeSecondOrderPassThrough();
 
+// Sizes a per-channel array of biquad-style filters (JUCE's IIR filter or our Biquad) to the
+// channel count of processSpec; each starts on a second-order pass-through with a clear state.
+template <typename Filter>
+void prepareSecondOrderFilters (std::vector<Filter>& filters, const juce::dsp::ProcessSpec& processSpec)
+{
+    filters.resize ((size_t) processSpec.numChannels);
+    const auto passThrough = makeSecondOrderPassThrough();
+    for (auto& f : filters)
+    {
+        if (f.coefficients == nullptr || f.coefficients->getFilterOrder() != 2)
+            f.coefficients = passThrough;
+        f.reset();
+    }
+}
+
 // Gives every filter of the array the same coefficient set; a filter that already holds it is
 // left alone, and no filter state is touched.
 void assignCoefficients (std::vector<IirFilter>& filters, const IirCoefficients::Ptr& coefficients) noexcept;
