@@ -57,6 +57,20 @@ struct EngineRig
     }
 
     // Runs silence for `seconds`, so that ramps, holds and followers settle.
+    // Processes silence one block at a time while `stillOn` holds (at most maxBlocks blocks)
+    // and returns how many samples it stayed on after the first block.
+    int samplesWhile (const std::function<bool()>& stillOn, int maxBlocks)
+    {
+        int samples = 0;
+        for (int k = 0; k < maxBlocks && stillOn(); ++k)
+        {
+            settle ((double) blockSize / sampleRate);
+            if (stillOn())
+                samples += blockSize;
+        }
+        return samples;
+    }
+
     void settle (double seconds)
     {
         juce::AudioBuffer<float> silence (channels, (int) std::ceil (seconds * sampleRate));

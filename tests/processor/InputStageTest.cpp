@@ -193,13 +193,7 @@ TEST (InputStage, ToneStageStopsAfterItsHold)
     ASSERT_TRUE (input.toneActive);
 
     rig.set (ParamIDs::toneTilt, 0.0f);
-    int activeSamples = 0;
-    for (int k = 0; k < 100 && input.toneActive; ++k)
-    {
-        rig.settle ((double) block / rate);
-        if (input.toneActive)
-            activeSamples += block;
-    }
+    const int activeSamples = rig.samplesWhile ([&] { return input.toneActive; }, 100);
     EXPECT_FALSE (input.toneActive);
 
     const int ramp = (int) (0.012 * rate);

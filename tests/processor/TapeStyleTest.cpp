@@ -41,13 +41,7 @@ TEST (TapeStyle, HysteresisReleasesAboutThirtyMillisecondsAfterTheAmountFell)
     ASSERT_TRUE (tape.tapeActive);
 
     rig.set (ParamIDs::tapeMix, 0.0f);
-    int engagedSamples = 0;
-    for (int k = 0; k < 200 && tape.tapeActive; ++k)
-    {
-        rig.settle ((double) block / rate);
-        if (tape.tapeActive)
-            engagedSamples += block;
-    }
+    const int engagedSamples = rig.samplesWhile ([&] { return tape.tapeActive; }, 200);
     const int hold = (int) std::lround (0.03 * rate);
     EXPECT_FALSE (tape.tapeActive);
     EXPECT_GE (engagedSamples, hold);
