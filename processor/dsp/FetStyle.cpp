@@ -1,6 +1,6 @@
 #include "processor/dsp/FetStyle.h"
 
-#include "processor/dsp/FastTanh.h"
+#include "processor/dsp/FastMath.h"
 
 #include <cmath>
 

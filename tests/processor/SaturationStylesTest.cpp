@@ -5,7 +5,7 @@
 #include "EngineTestRig.h"
 
 #include "processor/dsp/DspHelpers.h"
-#include "processor/dsp/FastTanh.h"
+#include "processor/dsp/FastMath.h"
 
 #include <cstring>
 #include <limits>
