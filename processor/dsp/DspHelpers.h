@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "processor/dsp/SvfFilter.h"
+
 #include <array>
 #include <vector>
 
@@ -71,12 +73,12 @@ RampBlock fillDecibelRampAsGain (int numSamples, LinearRamp& ramp, std::vector<f
 void advanceRamp (LinearRamp& ramp, int numSteps) noexcept;
 
 //==============================================================================
-using SvfFilter = juce::dsp::StateVariableTPTFilter<float>;
 using IirFilter = juce::dsp::IIR::Filter<float>;
 using IirCoefficients = juce::dsp::IIR::Coefficients<float>;
 
-// Sizes a per-channel state-variable filter array to the channel count of processSpec, prepares each
-// filter and sets its type, resonance and cutoff, then clears its state.
+// Sizes a per-channel state-variable filter array (one filter per channel) to the channel count
+// of processSpec, prepares each filter and sets its type, resonance and cutoff, then clears its
+// state.
 void prepareSvfFilters (std::vector<SvfFilter>& filters,
                         const juce::dsp::ProcessSpec& processSpec,
                         juce::dsp::StateVariableTPTFilterType type,

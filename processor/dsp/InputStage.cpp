@@ -6,7 +6,7 @@
 
 namespace
 {
-// Moves a cut filter to a new resonance and cutoff. JUCE recomputes the filter's coefficients
+// Moves a cut filter to a new resonance and cutoff. The filter recomputes its coefficients
 // (a tangent) on every set call; a value that has not moved would give exactly the same
 // coefficients, so it is skipped.
 inline void moveCutFilter (SvfFilter& filter, float resonance, float cutoff) noexcept
@@ -126,58 +126,103 @@ void InputStage::preShape (const ChainContext& ctx, juce::AudioBuffer<float>& bl
 
 void InputStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
+    const int channels = juce::jmin (ctx.numChannels, (int) lowCutFilters.size(), (int) highCutFilters.size());
+
+    // Both channels of a stereo block go through one sample loop; any further channel gets
+    // a loop of its own.
+    int c = 0;
+    if (channels >= 2)
+    {
+        processCuts<2> (ctx, block, 0);
+        c = 2;
+    }
+    for (; c < channels; ++c)
+        processCuts<1> (ctx, block, c);
+
+    if (toneActive)
+        for (c = 0; c < channels; ++c)
+            processTone (c, block.getWritePointer (c), ctx);
+}
+
+// Gain and drive trim, then the low-cut and the high-cut, each cross-faded in by its on-ramp,
+// for numChannels channels from firstChannel on. The filters run on local copies, so their
+// coefficients and states stay in registers over the loop, and the channels' filter chains
+// advance side by side. Every sample sees the operations, in the same order, that running one
+// channel after the other gives it.
+template <int numChannels>
+void InputStage::processCuts (const ChainContext& ctx, juce::AudioBuffer<float>& block, int firstChannel) noexcept
+{
     const auto& r = *ctx.ramps;
     const int n = ctx.numSamples;
     const float top = 0.49f * ctx.sampleRate;
     const float resonance = ctx.lowCutQ;
+
+    float* x[numChannels];
+    SvfFilter lowCut[numChannels], highCut[numChannels];
+    for (int c = 0; c < numChannels; ++c)
+    {
+        x[c] = block.getWritePointer (firstChannel + c);
+        lowCut[c] = lowCutFilters[(size_t) (firstChannel + c)];
+        highCut[c] = highCutFilters[(size_t) (firstChannel + c)];
+    }
 
     // With gain, trim, cutoffs and on-weights all settled, the same work runs on constants
     // (the cut filters then keep their coefficients for the whole sub-block).
     const bool settled = ! (r.inputGainRamp.isRamping || r.driveTrimRamp.isRamping || r.lowCutFreqRamp.isRamping
                             || r.lowCutOnRamp.isRamping || r.highCutFreqRamp.isRamping || r.highCutOnRamp.isRamping);
 
-    for (int c = 0; c < ctx.numChannels; ++c)
+    if (settled)
     {
-        auto* x = block.getWritePointer (c);
-        auto& lowCut = lowCutFilters[(size_t) c];
-        auto& highCut = highCutFilters[(size_t) c];
-
-        if (settled)
+        const float gain = r.inputGainRamp.constant;
+        const float trim = r.driveTrimRamp.constant;
+        const float lowOn = r.lowCutOnRamp.constant;
+        const float highOn = r.highCutOnRamp.constant;
+        for (int c = 0; c < numChannels; ++c)
         {
-            const float gain = r.inputGainRamp.constant;
-            const float trim = r.driveTrimRamp.constant;
-            const float lowOn = r.lowCutOnRamp.constant;
-            const float highOn = r.highCutOnRamp.constant;
-            moveCutFilter (lowCut, resonance, juce::jlimit (10.0f, top, r.lowCutFreqRamp.constant));
-            moveCutFilter (highCut, juce::jlimit (10.0f, top, r.highCutFreqRamp.constant));
+            moveCutFilter (lowCut[c], resonance, juce::jlimit (10.0f, top, r.lowCutFreqRamp.constant));
+            moveCutFilter (highCut[c], juce::jlimit (10.0f, top, r.highCutFreqRamp.constant));
+        }
 
-            for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i)
+        {
+            for (int c = 0; c < numChannels; ++c)
             {
-                float u = x[i] * gain * trim;
-                float y = lowCut.processSample (0, u);
+                float u = x[c][i] * gain * trim;
+                float y = lowCut[c].processSample (u);
                 u = u + (y - u) * lowOn;
-                y = highCut.processSample (0, u);
-                x[i] = u + (y - u) * highOn;
+                y = highCut[c].processSample (u);
+                x[c][i] = u + (y - u) * highOn;
             }
         }
-        else
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
         {
-            for (int i = 0; i < n; ++i)
+            const float gain = r.inputGainRamp[i], trim = r.driveTrimRamp[i];
+            const float lowCutoff = juce::jlimit (10.0f, top, r.lowCutFreqRamp[i]);
+            const float highCutoff = juce::jlimit (10.0f, top, r.highCutFreqRamp[i]);
+            const float lowOn = r.lowCutOnRamp[i], highOn = r.highCutOnRamp[i];
+
+            for (int c = 0; c < numChannels; ++c)
             {
-                float u = x[i] * r.inputGainRamp[i] * r.driveTrimRamp[i];
+                float u = x[c][i] * gain * trim;
 
-                moveCutFilter (lowCut, resonance, juce::jlimit (10.0f, top, r.lowCutFreqRamp[i]));
-                float y = lowCut.processSample (0, u);
-                u = u + (y - u) * r.lowCutOnRamp[i];
+                moveCutFilter (lowCut[c], resonance, lowCutoff);
+                float y = lowCut[c].processSample (u);
+                u = u + (y - u) * lowOn;
 
-                moveCutFilter (highCut, juce::jlimit (10.0f, top, r.highCutFreqRamp[i]));
-                y = highCut.processSample (0, u);
-                x[i] = u + (y - u) * r.highCutOnRamp[i];
+                moveCutFilter (highCut[c], highCutoff);
+                y = highCut[c].processSample (u);
+                x[c][i] = u + (y - u) * highOn;
             }
         }
+    }
 
-        if (toneActive)
-            processTone (c, x, ctx);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        lowCutFilters[(size_t) (firstChannel + c)] = lowCut[c];
+        highCutFilters[(size_t) (firstChannel + c)] = highCut[c];
     }
 }
 

@@ -37,6 +37,8 @@ public:
     bool runClarityNetwork = false;
 
 private:
+    template <int numChannels>
+    void processCuts (const ChainContext& ctx, juce::AudioBuffer<float>& block, int firstChannel) noexcept;
     void processTone (int channel, float* samples, const ChainContext& ctx) noexcept;
 
     juce::AudioBuffer<float> toneScratch; // the four tone paths of one channel, sized by prepare

@@ -1,5 +1,7 @@
 #include "processor/dsp/OutputStage.h"
 
+#include "processor/dsp/FastMath.h"
+
 #include <array>
 #include <cmath>
 
@@ -67,8 +69,22 @@ inline float runOutputFilter (SvfFilter& filter, float x, float cutoffHz, float 
     const float cutoff = juce::jlimit (10.0f, topCutoff, cutoffHz);
     if (cutoff != filter.getCutoffFrequency())
         filter.setCutoffFrequency (cutoff);
-    const float y = filter.processSample (0, x);
+    const float y = filter.processSample (x);
     return x + (y - x) * on;
+}
+
+// The output trim and gain: x trim gain, in that order.
+void applyOutputGain (float* data, int n, const RampBlock& trim, const RampBlock& gain) noexcept
+{
+    if (! trim.isRamping && ! gain.isRamping)
+    {
+        const float t = trim.constant, g = gain.constant;
+        for (int i = 0; i < n; ++i)
+            data[i] = data[i] * t * g;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        data[i] = data[i] * trim[i] * gain[i];
 }
 } // namespace
 
@@ -81,11 +97,49 @@ void OutputStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& bl
         processChannels<1> (ctx, block);
 }
 
-// Two passes over the sub-block. First, per channel, the gain and the drift: no sample
-// depends on another, so this runs at full speed. Then the filters, with both channels
+// The drift over one channel's samples, which already carry the output gain. The phase of a
+// sample is the one before it plus the increment; the table entry pair only changes when the
+// phase's top 11 bits move (every few thousand samples), so the samples are taken in runs
+// that share one pair. Within a run the fraction counts up by the increment, and the loop has
+// no table lookups or branches left, so it runs in vector registers. Every value equals what
+// readDriftTable gives for the sample's phase.
+void OutputStage::applyDriftToChannel (float* data, int n, const veltrane::dsp::DriftTable& table,
+                                       std::uint32_t increment, std::uint32_t& phase, float amount) noexcept
+{
+    constexpr std::uint32_t fractionMask = 0x1FFFFFu;
+    constexpr float fractionScale = 1.0f / 2097152.0f;
+
+    int i = 0;
+    while (i < n)
+    {
+        const std::uint32_t first = phase + increment; // wraps at 2^32
+        const std::uint32_t index = first >> 21;
+        const std::uint32_t fraction = first & fractionMask;
+        const int run = (int) juce::jmin ((std::uint32_t) (n - i), (fractionMask - fraction) / increment + 1u);
+
+        const float a = table[index];
+        const float b = table[(index + 1) & (veltrane::dsp::kDriftTableSize - 1)];
+        const float step = b - a;
+        const auto start = (std::int32_t) fraction, stride = (std::int32_t) increment;
+        float* x = data + i;
+
+        for (int k = 0; k < run; ++k)
+        {
+            const float w = a + step * ((float) (start + stride * k) * fractionScale);
+            x[k] = applyDrift (x[k], w, amount);
+        }
+
+        phase += increment * (std::uint32_t) run;
+        i += run;
+    }
+}
+
+// Three passes over the sub-block. Per channel, the gain and then the drift: no sample
+// depends on another, so these run at full speed. Then the filters, with both channels
 // advancing together, sample by sample: each channel's filters form a long dependency chain,
-// and running the two chains side by side lets the processor overlap them. Every sample sees
-// exactly the operations, in the same order, that the one-pass form gives it.
+// and running the two chains side by side lets the processor overlap them. The filters run on
+// local copies so their states stay in registers. Every sample sees exactly the operations,
+// in the same order, that the one-pass form gives it.
 template <int numChannels>
 void OutputStage::processChannels (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
@@ -95,60 +149,78 @@ void OutputStage::processChannels (const ChainContext& ctx, juce::AudioBuffer<fl
     const bool driftOn = ctx.v3Enabled;
     const float driftAmount = ctx.v3DriftAmount;
 
-    constexpr auto size = (size_t) numChannels;
-    std::array<float*, size> x {};
-    std::array<SvfFilter*, size> hpf {}, lpf {};
-    for (size_t c = 0; c < size; ++c)
+    float* x[numChannels];
+    SvfFilter hpf[numChannels], lpf[numChannels];
+    for (int c = 0; c < numChannels; ++c)
     {
-        x[c] = block.getWritePointer ((int) c);
-        hpf[c] = &outputHpfFilters[c];
-        lpf[c] = &outputLpfFilters[c];
+        x[c] = block.getWritePointer (c);
+        hpf[c] = outputHpfFilters[(size_t) c];
+        lpf[c] = outputLpfFilters[(size_t) c];
     }
 
-    for (size_t c = 0; c < size; ++c)
+    for (int c = 0; c < numChannels; ++c)
     {
-        float* const data = x[c];
+        applyOutputGain (x[c], n, r.outputTrimRamp, r.outputGainRamp);
         if (! driftOn)
-        {
-            for (int i = 0; i < n; ++i)
-                data[i] = data[i] * r.outputTrimRamp[i] * r.outputGainRamp[i];
             continue;
-        }
 
-        const auto& table = driftWavetables[c % (size_t) veltrane::dsp::kNumDriftTables];
-        const auto increment = driftIncrement ((int) c);
-        auto phase = driftPhase[c % 2];
+        const auto& table = driftWavetables[(size_t) c % (size_t) veltrane::dsp::kNumDriftTables];
+        const auto increment = driftIncrement (c);
+        auto& phase = driftPhase[c % 2];
         if (driftAmount > 0.0f)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                phase += increment; // wraps at 2^32
-                const float v = data[i] * r.outputTrimRamp[i] * r.outputGainRamp[i];
-                data[i] = applyDrift (v, readDriftTable (table, phase), driftAmount);
-            }
-        }
+            applyDriftToChannel (x[c], n, table, increment, phase, driftAmount);
         else
-        {
             // With amount 0 the blend is 0: the samples are left exactly as they are, but the
             // phase keeps moving so the drift carries on where it is when turned up.
-            for (int i = 0; i < n; ++i)
-                data[i] = data[i] * r.outputTrimRamp[i] * r.outputGainRamp[i];
-            phase += increment * (std::uint32_t) n;
-        }
-        driftPhase[c % 2] = phase;
+            phase += increment * (std::uint32_t) juce::jmax (0, n);
     }
 
-    for (int i = 0; i < n; ++i)
+    if (! r.outputHpfFreqRamp.isRamping && ! r.outputLpfFreqRamp.isRamping)
     {
-        const float hpfCutoff = r.outputHpfFreqRamp[i], hpfOn = r.outputHpfOnRamp[i];
-        const float lpfCutoff = r.outputLpfFreqRamp[i], lpfOn = r.outputLpfOnRamp[i];
-
-        for (size_t c = 0; c < size; ++c)
+        // Settled cutoffs: the coefficients are set once for the whole sub-block.
+        const float hpfCutoff = juce::jlimit (10.0f, topCutoff, r.outputHpfFreqRamp.constant);
+        const float lpfCutoff = juce::jlimit (10.0f, topCutoff, r.outputLpfFreqRamp.constant);
+        for (int c = 0; c < numChannels; ++c)
         {
-            float v = x[c][i];
-            v = runOutputFilter (*hpf[c], v, hpfCutoff, hpfOn, topCutoff);
-            v = runOutputFilter (*lpf[c], v, lpfCutoff, lpfOn, topCutoff);
-            x[c][i] = v;
+            if (hpf[c].getCutoffFrequency() != hpfCutoff)
+                hpf[c].setCutoffFrequency (hpfCutoff);
+            if (lpf[c].getCutoffFrequency() != lpfCutoff)
+                lpf[c].setCutoffFrequency (lpfCutoff);
         }
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float hpfOn = r.outputHpfOnRamp[i], lpfOn = r.outputLpfOnRamp[i];
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float v = x[c][i];
+                float y = hpf[c].processSample (v);
+                v = v + (y - v) * hpfOn;
+                y = lpf[c].processSample (v);
+                x[c][i] = v + (y - v) * lpfOn;
+            }
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float hpfCutoff = r.outputHpfFreqRamp[i], hpfOn = r.outputHpfOnRamp[i];
+            const float lpfCutoff = r.outputLpfFreqRamp[i], lpfOn = r.outputLpfOnRamp[i];
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float v = x[c][i];
+                v = runOutputFilter (hpf[c], v, hpfCutoff, hpfOn, topCutoff);
+                v = runOutputFilter (lpf[c], v, lpfCutoff, lpfOn, topCutoff);
+                x[c][i] = v;
+            }
+        }
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        outputHpfFilters[(size_t) c] = hpf[c];
+        outputLpfFilters[(size_t) c] = lpf[c];
     }
 }
