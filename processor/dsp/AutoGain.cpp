@@ -121,10 +121,32 @@ void AutoGain::beginSubBlock (const ChainContext& ctx) noexcept
     }
 }
 
-// The update itself, inlined into the per-sample loops of process().
-forcedinline void AutoGain::sampleStep (const AutoGainStepContext& ctx, float d, float w, int index) noexcept
+AutoGain::StepState AutoGain::loadState() const noexcept
 {
-    const auto& k = constants;
+    return { agDryEnergy, agWetEnergy, agGateOpen, agGateSmooth, agTargetGain,
+             agCurrentGain, agDryPeak, agWetPeak, agPeakLimit };
+}
+
+void AutoGain::storeState (const StepState& s) noexcept
+{
+    agDryEnergy = s.dryEnergy;
+    agWetEnergy = s.wetEnergy;
+    agGateOpen = s.gateOpen;
+    agGateSmooth = s.gateSmooth;
+    agTargetGain = s.targetGain;
+    agCurrentGain = s.currentGain;
+    agDryPeak = s.dryPeak;
+    agWetPeak = s.wetPeak;
+    agPeakLimit = s.peakLimit;
+}
+
+// The update itself, inlined into the per-sample loops of process(). It works on a local copy
+// of the state: the loops store samples through float pointers, which could alias the members,
+// so with the members the compiler would reload and store every state value on every sample.
+// `fastHold` is whether a fast-adaptation hold runs (it stays the same over a sub-block).
+forcedinline float AutoGain::sampleStep (StepState& s, const Constants& k, const AutoGainStepContext& ctx,
+                                         bool fastHold, float d, float w) noexcept
+{
     d = safeLevel (d);
     w = safeLevel (w);
 
@@ -133,46 +155,45 @@ forcedinline void AutoGain::sampleStep (const AutoGainStepContext& ctx, float d,
     {
         state = (state - v) * (v > state ? rise : fall) + v;
     };
-    follow (agDryEnergy, d * d, k.energyRise, k.energyFall);
-    follow (agWetEnergy, w * w, k.energyRise, k.energyFall);
+    follow (s.dryEnergy, d * d, k.energyRise, k.energyFall);
+    follow (s.wetEnergy, w * w, k.energyRise, k.energyFall);
 
     // 2. Gate with hysteresis: closes below -78 dB, opens above -72 dB.
-    if (agGateOpen)
+    if (s.gateOpen)
     {
-        if (agDryEnergy < ctx.closeLevelSquared || agWetEnergy < ctx.closeLevelSquared)
-            agGateOpen = false;
+        if (s.dryEnergy < ctx.closeLevelSquared || s.wetEnergy < ctx.closeLevelSquared)
+            s.gateOpen = false;
     }
-    else if (agDryEnergy > ctx.openLevelSquared && agWetEnergy > ctx.openLevelSquared)
+    else if (s.dryEnergy > ctx.openLevelSquared && s.wetEnergy > ctx.openLevelSquared)
     {
-        agGateOpen = true;
+        s.gateOpen = true;
     }
 
     // 3. Gate weight.
-    const bool active = ctx.autoGainOn && agGateOpen;
-    agGateSmooth += ((active ? 1.0f : 0.0f) - agGateSmooth) * k.gateSmoothing;
+    const bool active = ctx.autoGainOn && s.gateOpen;
+    s.gateSmooth += ((active ? 1.0f : 0.0f) - s.gateSmooth) * k.gateSmoothing;
 
     // 4. and 5. The gain that brings the wet energy to the dry energy, weighted by the gate.
     float ratio = 1.0f;
-    if (agDryEnergy > ctx.epsilon && agWetEnergy > ctx.epsilon)
-        ratio = std::sqrt ((ctx.epsilon + agDryEnergy) / (ctx.epsilon + agWetEnergy));
-    agTargetGain = clampFloat (1.0f + (clampFloat (ratio, k.gainMin, k.gainMax) - 1.0f) * agGateSmooth,
+    if (s.dryEnergy > ctx.epsilon && s.wetEnergy > ctx.epsilon)
+        ratio = std::sqrt ((ctx.epsilon + s.dryEnergy) / (ctx.epsilon + s.wetEnergy));
+    s.targetGain = clampFloat (1.0f + (clampFloat (ratio, k.gainMin, k.gainMax) - 1.0f) * s.gateSmooth,
                                k.gainMin, k.gainMax);
 
     // 6. Peak followers.
-    follow (agDryPeak, d, k.peakRise, k.peakFall);
-    follow (agWetPeak, w, k.peakRise, k.peakFall);
+    follow (s.dryPeak, d, k.peakRise, k.peakFall);
+    follow (s.wetPeak, w, k.peakRise, k.peakFall);
 
     // 7. The applied gain follows the target; faster while a hold runs.
-    const float rate = agFastHold > 0 ? k.gainHeld
-                                      : (agCurrentGain > (double) agTargetGain ? k.gainFalling : k.gainRising);
-    agCurrentGain += ((double) agTargetGain - agCurrentGain) * (double) rate;
-    const auto gain = (float) agCurrentGain;
+    const float rate = fastHold ? k.gainHeld : (s.currentGain > (double) s.targetGain ? k.gainFalling : k.gainRising);
+    s.currentGain += ((double) s.targetGain - s.currentGain) * (double) rate;
+    const auto gain = (float) s.currentGain;
 
     // 8. A boost may not lift the wet peaks more than 3 dB above the dry peaks, and the limit
     //    never takes the total below the range.
     float limit = 1.0f;
-    const float boostedWetPeak = gain * agWetPeak + ctx.epsilon;
-    const float allowedPeak = k.peakMargin * agDryPeak + ctx.epsilon;
+    const float boostedWetPeak = gain * s.wetPeak + ctx.epsilon;
+    const float allowedPeak = k.peakMargin * s.dryPeak + ctx.epsilon;
     if (active && gain > 1.0f && boostedWetPeak > allowedPeak)
     {
         const float r = allowedPeak / boostedWetPeak;
@@ -181,16 +202,17 @@ forcedinline void AutoGain::sampleStep (const AutoGainStepContext& ctx, float d,
     }
 
     // 9. The limit moves quickly down and slowly back up.
-    agPeakLimit += ((double) limit - agPeakLimit) * (double) (agPeakLimit > (double) limit ? k.limitFalling : k.limitRising);
+    s.peakLimit += ((double) limit - s.peakLimit) * (double) (s.peakLimit > (double) limit ? k.limitFalling : k.limitRising);
 
     // 10. The gain of this sample, with the +0.5 dB bonus while auto gain is on.
-    agGainBuffer[(size_t) index] = clampFloat ((float) agPeakLimit * gain * (ctx.autoGainOn ? ctx.bonus : 1.0f),
-                                               k.gainMin, k.gainMax);
+    return clampFloat ((float) s.peakLimit * gain * (ctx.autoGainOn ? ctx.bonus : 1.0f), k.gainMin, k.gainMax);
 }
 
 void AutoGain::autoGainSampleStep (const AutoGainStepContext& ctx, float d, float w, int index) noexcept
 {
-    sampleStep (ctx, d, w, index);
+    auto s = loadState();
+    agGainBuffer[(size_t) index] = sampleStep (s, constants, ctx, agFastHold > 0, d, w);
+    storeState (s);
 }
 
 bool AutoGain::needsToRun (bool autoGainOn) const noexcept
@@ -210,6 +232,10 @@ void AutoGain::process (const ChainContext& ctx, juce::AudioBuffer<float>& block
                                          constants.gateOpenLevel * constants.gateOpenLevel };
         const auto& outputGain = ctx.ramps->outputGainRamp;
         const auto& dry = *ctx.dryBuffer;
+        const Constants k = constants;
+        const bool fastHold = agFastHold > 0;
+        float* const gains = agGainBuffer.data();
+        auto s = loadState();
 
         if (ctx.numChannels >= 2)
         {
@@ -222,9 +248,10 @@ void AutoGain::process (const ChainContext& ctx, juce::AudioBuffer<float>& block
                 const float o = juce::jmax (outputGain[i], 1.0e-6f);
                 const float d = juce::jmax (std::abs (dryL[i]), std::abs (dryR[i]));
                 const float w = juce::jmax (std::abs (wetL[i]), std::abs (wetR[i])) / o;
-                sampleStep (step, d, w, i);
-                wetL[i] *= agGainBuffer[(size_t) i];
-                wetR[i] *= agGainBuffer[(size_t) i];
+                const float g = sampleStep (s, k, step, fastHold, d, w);
+                gains[i] = g;
+                wetL[i] *= g;
+                wetR[i] *= g;
             }
         }
         else if (ctx.numChannels == 1)
@@ -234,11 +261,13 @@ void AutoGain::process (const ChainContext& ctx, juce::AudioBuffer<float>& block
             for (int i = 0; i < n; ++i)
             {
                 const float o = juce::jmax (outputGain[i], 1.0e-6f);
-                sampleStep (step, std::abs (dryM[i]), std::abs (wetM[i]) / o, i);
-                wetM[i] *= agGainBuffer[(size_t) i];
+                const float g = sampleStep (s, k, step, fastHold, std::abs (dryM[i]), std::abs (wetM[i]) / o);
+                gains[i] = g;
+                wetM[i] *= g;
             }
         }
 
+        storeState (s);
         publish();
     }
 

@@ -98,7 +98,21 @@ private:
 
     float sampleRate = 44100.0f;
 
+    // The state the per-sample update changes, copied out of the members for a loop.
+    struct StepState
+    {
+        float dryEnergy, wetEnergy;
+        bool gateOpen;
+        float gateSmooth, targetGain;
+        double currentGain;
+        float dryPeak, wetPeak;
+        double peakLimit;
+    };
+
+    StepState loadState() const noexcept;
+    void storeState (const StepState& s) noexcept;
     void publish() noexcept;
-    void sampleStep (const AutoGainStepContext& ctx, float d, float w, int index) noexcept;
+    static float sampleStep (StepState& s, const Constants& k, const AutoGainStepContext& ctx,
+                             bool fastHold, float d, float w) noexcept;
     bool needsToRun (bool autoGainOn) const noexcept;
 };

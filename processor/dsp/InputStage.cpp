@@ -157,8 +157,8 @@ void InputStage::processCuts (const ChainContext& ctx, juce::AudioBuffer<float>&
     const float top = 0.49f * ctx.sampleRate;
     const float resonance = ctx.lowCutQ;
 
-    float* x[numChannels];
-    SvfFilter lowCut[numChannels], highCut[numChannels];
+    float* x[(size_t) numChannels];
+    SvfFilter lowCut[(size_t) numChannels], highCut[(size_t) numChannels];
     for (int c = 0; c < numChannels; ++c)
     {
         x[c] = block.getWritePointer (firstChannel + c);

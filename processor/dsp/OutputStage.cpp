@@ -39,15 +39,16 @@ inline float tanhOfSmall (float u) noexcept
 }
 
 // e^(2y) for the signal's tanh, tanh (y) = (e - 1) / (e + 1). Beyond |y| = 20 tanh is 1 in
-// float, so y is limited there and e stays finite.
+// float, so y is limited there and e stays finite. The branch-free exponential (within 2e-7
+// relative of the library's) lets the drift loop run in vector registers.
 inline float doubledExp (float y) noexcept
 {
     const float limited = y > 20.0f ? 20.0f : (y < -20.0f ? -20.0f : y);
-    return std::exp (2.0f * limited);
+    return fastExp (2.0f * limited);
 }
-} // namespace
 
-float OutputStage::applyDrift (float x, float w, float amount) noexcept
+// The drift of one sample, inline so that the channel loop can be vectorised.
+inline float driftSample (float x, float w, float amount) noexcept
 {
     const float k = 1.01f + 0.006f * w;
     const float bias = 0.0018f * w;
@@ -57,6 +58,12 @@ float OutputStage::applyDrift (float x, float w, float amount) noexcept
     const float e = doubledExp (k * (bias + x));
     const float shaped = ((e - 1.0f) - t0 * (e + 1.0f)) / ((e + 1.0f) * slope);
     return x + (shaped - x) * 0.014f * amount;
+}
+} // namespace
+
+float OutputStage::applyDrift (float x, float w, float amount) noexcept
+{
+    return driftSample (x, w, amount);
 }
 
 namespace
@@ -126,7 +133,7 @@ void OutputStage::applyDriftToChannel (float* data, int n, const veltrane::dsp::
         for (int k = 0; k < run; ++k)
         {
             const float w = a + step * ((float) (start + stride * k) * fractionScale);
-            x[k] = applyDrift (x[k], w, amount);
+            x[k] = driftSample (x[k], w, amount);
         }
 
         phase += increment * (std::uint32_t) run;
@@ -149,8 +156,8 @@ void OutputStage::processChannels (const ChainContext& ctx, juce::AudioBuffer<fl
     const bool driftOn = ctx.v3Enabled;
     const float driftAmount = ctx.v3DriftAmount;
 
-    float* x[numChannels];
-    SvfFilter hpf[numChannels], lpf[numChannels];
+    float* x[(size_t) numChannels];
+    SvfFilter hpf[(size_t) numChannels], lpf[(size_t) numChannels];
     for (int c = 0; c < numChannels; ++c)
     {
         x[c] = block.getWritePointer (c);

@@ -216,4 +216,42 @@ TEST (OutputFilters, SwitchingOnFadesIn)
     EXPECT_GT (partway, after + 6.0) << "the filter should not be fully in after 20 ms";
     EXPECT_LT (partway, before - 1.0) << "the filter should already be fading in after 20 ms";
 }
+// The cut and output filters run both channels of a stereo block in one loop. Each channel
+// must come out exactly as it does when it is processed alone, with the cutoffs settled and
+// while they move (automation half-way through).
+TEST (OutputFilters, StereoChannelsComeOutAsEachAlone)
+{
+    const Settings settings { { "cleanMode", 2.0f }, { "clipMode", 0.0f }, { "lowCutFreq", 120.0f },
+                              { "highCutFreq", 9000.0f }, { "outputHpf", 60.0f }, { "outputLpf", 12000.0f } };
+    auto render = [&] (juce::AudioBuffer<float>& b)
+    {
+        Rig rig (b.getNumChannels(), kRate, 480, settings);
+        const int half = 24 * 480;
+        juce::AudioBuffer<float> head (b.getArrayOfWritePointers(), b.getNumChannels(), 0, half);
+        rig.render (head);
+        for (const auto& [id, value] : Settings { { "lowCutFreq", 400.0f }, { "highCutFreq", 3000.0f },
+                                                  { "outputHpf", 250.0f }, { "outputLpf", 5000.0f } })
+            rig.set (id, value);
+        juce::AudioBuffer<float> tail (b.getArrayOfWritePointers(), b.getNumChannels(), half, b.getNumSamples() - half);
+        rig.render (tail);
+    };
+
+    auto stereo = makeSignal (2, kRate, 0.5, noise);
+    juce::AudioBuffer<float> alone[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        alone[c].setSize (1, stereo.getNumSamples());
+        alone[c].copyFrom (0, 0, stereo, c, 0, stereo.getNumSamples());
+        render (alone[c]);
+    }
+    render (stereo);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        juce::AudioBuffer<float> channel (1, stereo.getNumSamples());
+        channel.copyFrom (0, 0, stereo, c, 0, stereo.getNumSamples());
+        EXPECT_TRUE (bitIdentical (channel, alone[c])) << "channel " << c;
+    }
+    EXPECT_GT (stereo.getRMSLevel (0, 0, stereo.getNumSamples()), 0.01f) << "the signal should pass";
+}
 } // namespace

@@ -1,0 +1,160 @@
+#include "processor/dsp/SvfFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Type = SvfFilter::Type;
+using JuceSvf = juce::dsp::StateVariableTPTFilter<float>;
+
+// Noise with a quiet tail, so the states decay towards the denormal range at the end.
+std::vector<float> testSignal (int length, juce::uint32 seed)
+{
+    juce::Random rng ((juce::int64) seed);
+    std::vector<float> x ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        x[(size_t) i] = (i < length * 3 / 4 ? 0.8f : 1.0e-30f) * (rng.nextFloat() * 2.0f - 1.0f);
+    return x;
+}
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+struct SvfCase
+{
+    const char* name;
+    Type type;
+    double sampleRate;
+    float cutoff;    // start cutoff
+    float endCutoff; // where the per-sample sweep of the fourth pass ends
+    float resonance;
+};
+
+std::ostream& operator<< (std::ostream& os, const SvfCase& c)
+{
+    return os << c.name << ": type " << (int) c.type << " at " << c.sampleRate << " Hz, " << c.cutoff << " -> " << c.endCutoff
+              << " Hz, resonance " << c.resonance;
+}
+
+class SvfFilterMatchesJuce : public testing::TestWithParam<SvfCase>
+{
+};
+
+// Bit for bit the output of JUCE's filter, for every type, over passes of uneven lengths,
+// with the cutoff moved between passes, swept sample by sample within one pass, and the
+// resonance changed mid-stream; the copies that a processing loop makes (into locals and back)
+// carry the state on unchanged.
+TEST_P (SvfFilterMatchesJuce, SampleForSample)
+{
+    const auto& p = GetParam();
+    const juce::dsp::ProcessSpec spec { p.sampleRate, 512, 1 };
+
+    JuceSvf reference;
+    reference.prepare (spec);
+    reference.setType (p.type);
+    reference.setResonance (p.resonance);
+    reference.setCutoffFrequency (p.cutoff);
+    reference.reset();
+
+    SvfFilter filter;
+    filter.prepare (spec);
+    filter.setType (p.type);
+    filter.setResonance (p.resonance);
+    filter.setCutoffFrequency (p.cutoff);
+    filter.reset();
+    ASSERT_EQ (filter.getType(), p.type);
+    ASSERT_EQ (filter.getCutoffFrequency(), p.cutoff);
+    ASSERT_EQ (filter.getResonance(), p.resonance);
+
+    constexpr int length = 4000;
+    const auto input = testSignal (length, 11u + (juce::uint32) p.type);
+    const int passLengths[] = { 1, 17, 512, 1024, 3, 0, 2443 };
+    const float passCutoffs[] = { p.cutoff, 0.5f * p.cutoff, p.endCutoff, p.cutoff, 1.1f * p.cutoff, 30.0f, p.endCutoff };
+
+    int start = 0;
+    int differing = 0, firstDifference = -1;
+    for (int pass = 0; pass < (int) std::size (passLengths); ++pass)
+    {
+        const int n = passLengths[pass];
+        const bool sweep = pass == 3; // the cutoff moves every sample, as while a ramp runs
+        if (pass == 4)
+        {
+            reference.setResonance (0.5f * p.resonance);
+            filter.setResonance (0.5f * p.resonance);
+        }
+        if (! sweep)
+        {
+            reference.setCutoffFrequency (passCutoffs[pass]);
+            filter.setCutoffFrequency (passCutoffs[pass]);
+        }
+
+        SvfFilter local = filter; // as the stage loops run it
+        for (int i = 0; i < n; ++i)
+        {
+            if (sweep)
+            {
+                const float cutoff = p.cutoff + (p.endCutoff - p.cutoff) * (float) i / (float) n;
+                reference.setCutoffFrequency (cutoff);
+                local.setCutoffFrequency (cutoff);
+            }
+            const float x = input[(size_t) (start + i)];
+            const float expected = reference.processSample (0, x);
+            const float got = local.processSample (x);
+            if (! sameBits (expected, got) && differing++ == 0)
+                firstDifference = start + i;
+        }
+        filter = local;
+        start += n;
+    }
+    ASSERT_EQ (start, length);
+    EXPECT_EQ (differing, 0) << "first at sample " << firstDifference;
+
+    // The tail has decayed by now, but the state has not run away or been lost.
+    EXPECT_TRUE (std::isfinite (filter.getState1()) && std::isfinite (filter.getState2()));
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SvfFilterMatchesJuce,
+                          testing::Values (SvfCase { "HighPassLowCutoff", Type::highpass, 48000.0, 20.0f, 2000.0f, 0.707f },
+                                           SvfCase { "HighPassResonant", Type::highpass, 44100.0, 300.0f, 10.0f, 1.81f },
+                                           SvfCase { "HighPassNearNyquist", Type::highpass, 22050.0, 1000.0f, 10800.0f, 1.2f },
+                                           SvfCase { "LowPassHighCutoff", Type::lowpass, 48000.0, 18000.0f, 500.0f, 0.707f },
+                                           SvfCase { "LowPassNearNyquist", Type::lowpass, 22050.0, 9000.0f, 10800.0f, 0.707f },
+                                           SvfCase { "LowPassHighRate", Type::lowpass, 192000.0, 12000.0f, 40.0f, 3.0f },
+                                           SvfCase { "BandPassWide", Type::bandpass, 96000.0, 700.0f, 5000.0f, 0.3f },
+                                           SvfCase { "BandPassFalling", Type::bandpass, 48000.0, 5000.0f, 100.0f, 1.0f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// Preparing clears the state and takes the new rate: a filter prepared again mid-stream
+// continues as a freshly prepared one does.
+TEST (SvfFilter, PrepareClearsStateAndTakesTheRate)
+{
+    SvfFilter used, fresh;
+    for (auto* f : { &used, &fresh })
+    {
+        f->prepare ({ 48000.0, 64, 1 });
+        f->setType (Type::lowpass);
+        f->setCutoffFrequency (2000.0f);
+    }
+    for (float x : testSignal (300, 3u))
+        used.processSample (x);
+    ASSERT_NE (used.getState1(), 0.0f);
+
+    for (auto* f : { &used, &fresh })
+    {
+        f->prepare ({ 96000.0, 64, 1 });
+        f->setCutoffFrequency (2000.0f);
+    }
+    EXPECT_EQ (used.getSampleRate(), 96000.0);
+    EXPECT_EQ (used.getState1(), 0.0f);
+    EXPECT_EQ (used.getState2(), 0.0f);
+    for (float x : testSignal (200, 4u))
+        ASSERT_TRUE (sameBits (used.processSample (x), fresh.processSample (x)));
+}
+} // namespace
