@@ -16,6 +16,26 @@ inline float clampFloat (float v, float lo, float hi) noexcept
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// The follower levels of n samples: the larger magnitude of the two dry channels, and of the
+// two wet channels with the output gain divided out (a mono block passes its channel twice).
+void measureLevels (const float* dryL, const float* dryR, const float* wetL, const float* wetR,
+                    const RampBlock& outputGain, int n, float* dryLevel, float* wetLevel) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        dryLevel[i] = safeLevel (juce::jmax (std::abs (dryL[i]), std::abs (dryR[i])));
+
+    if (! outputGain.isRamping)
+    {
+        const float o = juce::jmax (outputGain.constant, 1.0e-6f);
+        for (int i = 0; i < n; ++i)
+            wetLevel[i] = safeLevel (juce::jmax (std::abs (wetL[i]), std::abs (wetR[i])) / o);
+        return;
+    }
+    const float* gain = outputGain.values;
+    for (int i = 0; i < n; ++i)
+        wetLevel[i] = safeLevel (juce::jmax (std::abs (wetL[i]), std::abs (wetR[i])) / juce::jmax (gain[i], 1.0e-6f));
+}
+
 // Energy shown in dB: 20 log10 (sqrt (max (E, 0)) + 1e-9), at least -100.
 double energyToDb (float energy) noexcept
 {
@@ -62,6 +82,7 @@ void AutoGain::prepare (const juce::dsp::ProcessSpec& processSpec, const Paramet
     agWetPeak = 0.0f;
     agPeakLimit = 1.0;
     agGainBuffer.assign ((size_t) juce::jmax (1, maxBlockSize), 1.0f);
+    agLevelScratch.assign (4 * agGainBuffer.size(), 0.0f);
     agFastHold = 0;
     agFingerprintHold = 0;
     agLastFingerprint = std::numeric_limits<double>::quiet_NaN();
@@ -144,19 +165,17 @@ void AutoGain::storeState (const StepState& s) noexcept
 // of the state: the loops store samples through float pointers, which could alias the members,
 // so with the members the compiler would reload and store every state value on every sample.
 // `fastHold` is whether a fast-adaptation hold runs (it stays the same over a sub-block).
+// The levels d and w arrive already passed through safeLevel, with their squares.
 forcedinline float AutoGain::sampleStep (StepState& s, const Constants& k, const AutoGainStepContext& ctx,
-                                         bool fastHold, float d, float w) noexcept
+                                         bool fastHold, float d, float w, float dSquared, float wSquared) noexcept
 {
-    d = safeLevel (d);
-    w = safeLevel (w);
-
     // 1. Mean-square followers, fast up and slow down.
     auto follow = [] (float& state, float v, float rise, float fall)
     {
         state = (state - v) * (v > state ? rise : fall) + v;
     };
-    follow (s.dryEnergy, d * d, k.energyRise, k.energyFall);
-    follow (s.wetEnergy, w * w, k.energyRise, k.energyFall);
+    follow (s.dryEnergy, dSquared, k.energyRise, k.energyFall);
+    follow (s.wetEnergy, wSquared, k.energyRise, k.energyFall);
 
     // 2. Gate with hysteresis: closes below -78 dB, opens above -72 dB.
     if (s.gateOpen)
@@ -210,8 +229,10 @@ forcedinline float AutoGain::sampleStep (StepState& s, const Constants& k, const
 
 void AutoGain::autoGainSampleStep (const AutoGainStepContext& ctx, float d, float w, int index) noexcept
 {
+    d = safeLevel (d);
+    w = safeLevel (w);
     auto s = loadState();
-    agGainBuffer[(size_t) index] = sampleStep (s, constants, ctx, agFastHold > 0, d, w);
+    agGainBuffer[(size_t) index] = sampleStep (s, constants, ctx, agFastHold > 0, d, w, d * d, w * w);
     storeState (s);
 }
 
@@ -232,39 +253,39 @@ void AutoGain::process (const ChainContext& ctx, juce::AudioBuffer<float>& block
                                          constants.gateOpenLevel * constants.gateOpenLevel };
         const auto& outputGain = ctx.ramps->outputGainRamp;
         const auto& dry = *ctx.dryBuffer;
+        const int numChannels = juce::jmin (ctx.numChannels, 2);
+
+        // First the levels of every sample (no sample depends on another here, so this runs in
+        // vector registers), then the serial update, then the gains onto the samples.
+        float* const dryLevel = agLevelScratch.data();
+        float* const wetLevel = dryLevel + agGainBuffer.size();
+        float* const drySquared = wetLevel + agGainBuffer.size();
+        float* const wetSquared = drySquared + agGainBuffer.size();
+        if (numChannels == 2)
+            measureLevels (dry.getReadPointer (0), dry.getReadPointer (1), block.getReadPointer (0),
+                           block.getReadPointer (1), outputGain, n, dryLevel, wetLevel);
+        else if (numChannels == 1)
+            measureLevels (dry.getReadPointer (0), dry.getReadPointer (0), block.getReadPointer (0),
+                           block.getReadPointer (0), outputGain, n, dryLevel, wetLevel);
+        for (int i = 0; i < n; ++i)
+        {
+            drySquared[i] = dryLevel[i] * dryLevel[i];
+            wetSquared[i] = wetLevel[i] * wetLevel[i];
+        }
+
         const Constants k = constants;
         const bool fastHold = agFastHold > 0;
         float* const gains = agGainBuffer.data();
         auto s = loadState();
+        if (numChannels > 0)
+            for (int i = 0; i < n; ++i)
+                gains[i] = sampleStep (s, k, step, fastHold, dryLevel[i], wetLevel[i], drySquared[i], wetSquared[i]);
 
-        if (ctx.numChannels >= 2)
+        for (int c = 0; c < numChannels; ++c)
         {
-            const float* dryL = dry.getReadPointer (0);
-            const float* dryR = dry.getReadPointer (1);
-            float* wetL = block.getWritePointer (0);
-            float* wetR = block.getWritePointer (1);
+            float* wet = block.getWritePointer (c);
             for (int i = 0; i < n; ++i)
-            {
-                const float o = juce::jmax (outputGain[i], 1.0e-6f);
-                const float d = juce::jmax (std::abs (dryL[i]), std::abs (dryR[i]));
-                const float w = juce::jmax (std::abs (wetL[i]), std::abs (wetR[i])) / o;
-                const float g = sampleStep (s, k, step, fastHold, d, w);
-                gains[i] = g;
-                wetL[i] *= g;
-                wetR[i] *= g;
-            }
-        }
-        else if (ctx.numChannels == 1)
-        {
-            const float* dryM = dry.getReadPointer (0);
-            float* wetM = block.getWritePointer (0);
-            for (int i = 0; i < n; ++i)
-            {
-                const float o = juce::jmax (outputGain[i], 1.0e-6f);
-                const float g = sampleStep (s, k, step, fastHold, std::abs (dryM[i]), std::abs (wetM[i]) / o);
-                gains[i] = g;
-                wetM[i] *= g;
-            }
+                wet[i] *= gains[i];
         }
 
         storeState (s);

@@ -113,6 +113,9 @@ private:
     void storeState (const StepState& s) noexcept;
     void publish() noexcept;
     static float sampleStep (StepState& s, const Constants& k, const AutoGainStepContext& ctx,
-                             bool fastHold, float d, float w) noexcept;
+                             bool fastHold, float d, float w, float dSquared, float wSquared) noexcept;
+
+    // Dry and wet levels and their squares for one sub-block, sized by prepare.
+    std::vector<float> agLevelScratch;
     bool needsToRun (bool autoGainOn) const noexcept;
 };
