@@ -183,15 +183,39 @@ void InputStage::processCuts (const ChainContext& ctx, juce::AudioBuffer<float>&
             moveCutFilter (highCut[c], juce::jlimit (10.0f, top, r.highCutFreqRamp.constant));
         }
 
-        for (int i = 0; i < n; ++i)
+        if constexpr (numChannels == 2)
         {
-            for (int c = 0; c < numChannels; ++c)
+            // Both channels in the two lanes of one register.
+            SvfFilterPair low (lowCut[0], lowCut[1]), high (highCut[0], highCut[1]);
+            const auto gainPair = FloatPair::splat (gain), trimPair = FloatPair::splat (trim);
+            const auto lowOnPair = FloatPair::splat (lowOn), highOnPair = FloatPair::splat (highOn);
+            float* const left = x[0];
+            float* const right = x[1];
+            for (int i = 0; i < n; ++i)
             {
-                float u = x[c][i] * gain * trim;
-                float y = lowCut[c].processSample (u);
-                u = u + (y - u) * lowOn;
-                y = highCut[c].processSample (u);
-                x[c][i] = u + (y - u) * highOn;
+                auto u = FloatPair::of (left[i], right[i]) * gainPair * trimPair;
+                auto y = low.processSample (u);
+                u = u + (y - u) * lowOnPair;
+                y = high.processSample (u);
+                const auto out = u + (y - u) * highOnPair;
+                left[i] = out.first();
+                right[i] = out.second();
+            }
+            low.storeStates (lowCut[0], lowCut[1]);
+            high.storeStates (highCut[0], highCut[1]);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    float u = x[c][i] * gain * trim;
+                    float y = lowCut[c].processSample (u);
+                    u = u + (y - u) * lowOn;
+                    y = highCut[c].processSample (u);
+                    x[c][i] = u + (y - u) * highOn;
+                }
             }
         }
     }

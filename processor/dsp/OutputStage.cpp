@@ -195,16 +195,38 @@ void OutputStage::processChannels (const ChainContext& ctx, juce::AudioBuffer<fl
                 lpf[c].setCutoffFrequency (lpfCutoff);
         }
 
-        for (int i = 0; i < n; ++i)
+        if constexpr (numChannels == 2)
         {
-            const float hpfOn = r.outputHpfOnRamp[i], lpfOn = r.outputLpfOnRamp[i];
-            for (int c = 0; c < numChannels; ++c)
+            // Both channels in the two lanes of one register.
+            SvfFilterPair high (hpf[0], hpf[1]), low (lpf[0], lpf[1]);
+            float* const left = x[0];
+            float* const right = x[1];
+            for (int i = 0; i < n; ++i)
             {
-                float v = x[c][i];
-                float y = hpf[c].processSample (v);
-                v = v + (y - v) * hpfOn;
-                y = lpf[c].processSample (v);
-                x[c][i] = v + (y - v) * lpfOn;
+                auto v = FloatPair::of (left[i], right[i]);
+                auto y = high.processSample (v);
+                v = v + (y - v) * FloatPair::splat (r.outputHpfOnRamp[i]);
+                y = low.processSample (v);
+                const auto out = v + (y - v) * FloatPair::splat (r.outputLpfOnRamp[i]);
+                left[i] = out.first();
+                right[i] = out.second();
+            }
+            high.storeStates (hpf[0], hpf[1]);
+            low.storeStates (lpf[0], lpf[1]);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const float hpfOn = r.outputHpfOnRamp[i], lpfOn = r.outputLpfOnRamp[i];
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    float v = x[c][i];
+                    float y = hpf[c].processSample (v);
+                    v = v + (y - v) * hpfOn;
+                    y = lpf[c].processSample (v);
+                    x[c][i] = v + (y - v) * lpfOn;
+                }
             }
         }
     }

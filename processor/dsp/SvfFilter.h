@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <emmintrin.h>
+#endif
+
 // A 12 dB per octave state-variable filter (low-, band- or high-pass) in topology-preserving
 // form, for one channel.
 //
@@ -80,6 +84,8 @@ public:
     float getState2() const noexcept { return s2; }
 
 private:
+    friend class SvfFilterPair;
+
     // The coefficients in double as the reference does, each rounded to float once.
     void update() noexcept
     {
@@ -96,4 +102,83 @@ private:
     Type filterType = Type::lowpass;
     float cutoffFrequency = 1000.0f;
     float resonance = (float) (1.0 / std::sqrt (2.0));
+};
+
+//==============================================================================
+// Two values side by side, one per channel, with the arithmetic the filter step needs. On x86
+// they sit in the low lanes of one SSE register, so both channels take one instruction per
+// operation; each lane is plain single-precision arithmetic, so the results equal the scalar
+// ones bit for bit. Elsewhere it is a pair of floats.
+#if JUCE_USE_SSE_INTRINSICS
+struct FloatPair
+{
+    __m128 v;
+
+    static FloatPair of (float first, float second) noexcept { return { _mm_unpacklo_ps (_mm_set_ss (first), _mm_set_ss (second)) }; }
+    static FloatPair splat (float value) noexcept { return { _mm_set1_ps (value) }; }
+    float first() const noexcept { return _mm_cvtss_f32 (v); }
+    float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
+
+    friend FloatPair operator+ (FloatPair a, FloatPair b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend FloatPair operator- (FloatPair a, FloatPair b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+    friend FloatPair operator* (FloatPair a, FloatPair b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+};
+#else
+struct FloatPair
+{
+    float a, b;
+
+    static FloatPair of (float first, float second) noexcept { return { first, second }; }
+    static FloatPair splat (float value) noexcept { return { value, value }; }
+    float first() const noexcept { return a; }
+    float second() const noexcept { return b; }
+
+    friend FloatPair operator+ (FloatPair x, FloatPair y) noexcept { return { x.a + y.a, x.b + y.b }; }
+    friend FloatPair operator- (FloatPair x, FloatPair y) noexcept { return { x.a - y.a, x.b - y.b }; }
+    friend FloatPair operator* (FloatPair x, FloatPair y) noexcept { return { x.a * y.a, x.b * y.b }; }
+};
+#endif
+
+// Two filters of the same type, one per channel, stepped together: the first in the first
+// lane, the second in the second. Built from the two filters (their coefficients and states)
+// before a sample loop; the states go back with storeStates afterwards. Each lane gives
+// exactly what its filter's processSample gives.
+class SvfFilterPair
+{
+public:
+    SvfFilterPair (const SvfFilter& first, const SvfFilter& second) noexcept
+        : g (FloatPair::of (first.g, second.g)),
+          h (FloatPair::of (first.h, second.h)),
+          gPlusR2 (FloatPair::of (first.gPlusR2, second.gPlusR2)),
+          s1 (FloatPair::of (first.s1, second.s1)),
+          s2 (FloatPair::of (first.s2, second.s2)),
+          type (first.filterType)
+    {
+        jassert (first.filterType == second.filterType);
+    }
+
+    void storeStates (SvfFilter& first, SvfFilter& second) const noexcept
+    {
+        first.s1 = s1.first();
+        first.s2 = s2.first();
+        second.s1 = s1.second();
+        second.s2 = s2.second();
+    }
+
+    FloatPair processSample (FloatPair x) noexcept
+    {
+        const FloatPair yHP = h * (x - s1 * gPlusR2 - s2);
+
+        const FloatPair yBP = yHP * g + s1;
+        s1 = yHP * g + yBP;
+
+        const FloatPair yLP = yBP * g + s2;
+        s2 = yBP * g + yLP;
+
+        return type == SvfFilter::Type::highpass ? yHP : (type == SvfFilter::Type::bandpass ? yBP : yLP);
+    }
+
+private:
+    FloatPair g, h, gPlusR2, s1, s2;
+    SvfFilter::Type type;
 };

@@ -157,4 +157,47 @@ TEST (SvfFilter, PrepareClearsStateAndTakesTheRate)
     for (float x : testSignal (200, 4u))
         ASSERT_TRUE (sameBits (used.processSample (x), fresh.processSample (x)));
 }
+// Two filters stepped together as a pair give, lane for lane and bit for bit, what each gives
+// on its own, for every type, with different cutoffs and resonances per lane, over passes of
+// uneven lengths with the states stored back after each pass and a cutoff moved in between.
+TEST (SvfFilter, PairMatchesEachFilterAlone)
+{
+    for (const auto type : { Type::lowpass, Type::bandpass, Type::highpass })
+    {
+        SvfFilter single[2], paired[2];
+        const float cutoffs[2] = { 150.0f, 9000.0f };
+        const float resonances[2] = { 0.707f, 1.81f };
+        for (int c = 0; c < 2; ++c)
+            for (auto* f : { &single[c], &paired[c] })
+            {
+                f->prepare ({ 44100.0, 512, 1 });
+                f->setType (type);
+                f->setResonance (resonances[c]);
+                f->setCutoffFrequency (cutoffs[c]);
+            }
+
+        const auto left = testSignal (2000, 21u), right = testSignal (2000, 22u);
+        int start = 0, differing = 0;
+        for (const int n : { 1, 700, 0, 33, 1266 })
+        {
+            SvfFilterPair pair (paired[0], paired[1]);
+            for (int i = start; i < start + n; ++i)
+            {
+                const auto out = pair.processSample (FloatPair::of (left[(size_t) i], right[(size_t) i]));
+                differing += sameBits (out.first(), single[0].processSample (left[(size_t) i])) ? 0 : 1;
+                differing += sameBits (out.second(), single[1].processSample (right[(size_t) i])) ? 0 : 1;
+            }
+            pair.storeStates (paired[0], paired[1]);
+            for (int c = 0; c < 2; ++c)
+            {
+                EXPECT_TRUE (sameBits (paired[c].getState1(), single[c].getState1()));
+                EXPECT_TRUE (sameBits (paired[c].getState2(), single[c].getState2()));
+                single[c].setCutoffFrequency (0.8f * single[c].getCutoffFrequency());
+                paired[c].setCutoffFrequency (0.8f * paired[c].getCutoffFrequency());
+            }
+            start += n;
+        }
+        EXPECT_EQ (differing, 0) << "type " << (int) type;
+    }
+}
 } // namespace
