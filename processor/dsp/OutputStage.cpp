@@ -38,13 +38,14 @@ inline float tanhOfSmall (float u) noexcept
     return u * (1.0f - u2 * (1.0f / 3.0f - u2 * (2.0f / 15.0f)));
 }
 
-// e^(2y) for the signal's tanh, tanh (y) = (e - 1) / (e + 1). Beyond |y| = 20 tanh is 1 in
-// float, so y is limited there and e stays finite. The branch-free exponential (within 2e-7
-// relative of the library's) lets the drift loop run in vector registers.
+// e^(2y) for the signal's tanh, tanh (y) = (e - 1) / (e + 1). The branch-free exponential
+// (within 2e-7 relative of the library's) lets the drift loop run in vector registers; it
+// limits its argument so that e stays within about 1e-38 .. 2.4e38, where (e + 1) times the
+// slope (at most 1.02) is still finite and the quotient below already rounds to the tanh's
+// limits of +-1.
 inline float doubledExp (float y) noexcept
 {
-    const float limited = y > 20.0f ? 20.0f : (y < -20.0f ? -20.0f : y);
-    return fastExp (2.0f * limited);
+    return fastExp (2.0f * y);
 }
 
 // The drift of one sample, inline so that the channel loop can be vectorised.
@@ -127,13 +128,15 @@ void OutputStage::applyDriftToChannel (float* data, int n, const veltrane::dsp::
         const float a = table[index];
         const float b = table[(index + 1) & (veltrane::dsp::kDriftTableSize - 1)];
         const float step = b - a;
-        const auto start = (std::int32_t) fraction, stride = (std::int32_t) increment;
+        const auto stride = (std::int32_t) increment;
+        auto position = (std::int32_t) fraction; // stays below 2^21 within the run
         float* x = data + i;
 
         for (int k = 0; k < run; ++k)
         {
-            const float w = a + step * ((float) (start + stride * k) * fractionScale);
+            const float w = a + step * ((float) position * fractionScale);
             x[k] = driftSample (x[k], w, amount);
+            position += stride;
         }
 
         phase += increment * (std::uint32_t) run;
