@@ -82,7 +82,7 @@ void AutoGain::prepare (const juce::dsp::ProcessSpec& processSpec, const Paramet
     agWetPeak = 0.0f;
     agPeakLimit = 1.0;
     agGainBuffer.assign ((size_t) juce::jmax (1, maxBlockSize), 1.0f);
-    agLevelScratch.assign (4 * agGainBuffer.size(), 0.0f);
+    agLevelScratch.assign (8 * agGainBuffer.size(), 0.0f);
     agFastHold = 0;
     agFingerprintHold = 0;
     agLastFingerprint = std::numeric_limits<double>::quiet_NaN();
@@ -161,13 +161,18 @@ void AutoGain::storeState (const StepState& s) noexcept
     agPeakLimit = s.peakLimit;
 }
 
-// The update itself, inlined into the per-sample loops of process(). It works on a local copy
-// of the state: the loops store samples through float pointers, which could alias the members,
-// so with the members the compiler would reload and store every state value on every sample.
-// `fastHold` is whether a fast-adaptation hold runs (it stays the same over a sub-block).
-// The levels d and w arrive already passed through safeLevel, with their squares.
-forcedinline float AutoGain::sampleStep (StepState& s, const Constants& k, const AutoGainStepContext& ctx,
-                                         bool fastHold, float d, float w, float dSquared, float wSquared) noexcept
+// The update itself, in two halves that process() runs as two passes over the sub-block: the
+// first (steps 1 to 6) follows the levels and does not depend on the applied gain, the second
+// (steps 7 to 10) moves the applied gain and the peak limit. Each pass then carries only short
+// dependency chains from one sample to the next, so the processor can overlap more samples.
+// Both work on a local copy of the state: the loops store through float pointers, which could
+// alias the members, so with the members the compiler would reload and store every state value
+// on every sample.
+
+// Steps 1 to 6, from the levels d and w (already passed through safeLevel) and their squares.
+// Returns whether the gain is active (auto gain on and the gate open).
+forcedinline bool AutoGain::followLevels (StepState& s, const Constants& k, const AutoGainStepContext& ctx,
+                                          float d, float w, float dSquared, float wSquared) noexcept
 {
     // 1. Mean-square followers, fast up and slow down.
     auto follow = [] (float& state, float v, float rise, float fall)
@@ -202,17 +207,25 @@ forcedinline float AutoGain::sampleStep (StepState& s, const Constants& k, const
     // 6. Peak followers.
     follow (s.dryPeak, d, k.peakRise, k.peakFall);
     follow (s.wetPeak, w, k.peakRise, k.peakFall);
+    return active;
+}
 
+// Steps 7 to 10, from what the first half gave for the same sample. `fastHold` is whether a
+// fast-adaptation hold runs (it stays the same over a sub-block). Returns the sample's gain.
+forcedinline float AutoGain::followGain (StepState& s, const Constants& k, const AutoGainStepContext& ctx,
+                                         bool fastHold, bool active, float targetGain, float dryPeak,
+                                         float wetPeak) noexcept
+{
     // 7. The applied gain follows the target; faster while a hold runs.
-    const float rate = fastHold ? k.gainHeld : (s.currentGain > (double) s.targetGain ? k.gainFalling : k.gainRising);
-    s.currentGain += ((double) s.targetGain - s.currentGain) * (double) rate;
+    const float rate = fastHold ? k.gainHeld : (s.currentGain > (double) targetGain ? k.gainFalling : k.gainRising);
+    s.currentGain += ((double) targetGain - s.currentGain) * (double) rate;
     const auto gain = (float) s.currentGain;
 
     // 8. A boost may not lift the wet peaks more than 3 dB above the dry peaks, and the limit
     //    never takes the total below the range.
     float limit = 1.0f;
-    const float boostedWetPeak = gain * s.wetPeak + ctx.epsilon;
-    const float allowedPeak = k.peakMargin * s.dryPeak + ctx.epsilon;
+    const float boostedWetPeak = gain * wetPeak + ctx.epsilon;
+    const float allowedPeak = k.peakMargin * dryPeak + ctx.epsilon;
     if (active && gain > 1.0f && boostedWetPeak > allowedPeak)
     {
         const float r = allowedPeak / boostedWetPeak;
@@ -232,7 +245,8 @@ void AutoGain::autoGainSampleStep (const AutoGainStepContext& ctx, float d, floa
     d = safeLevel (d);
     w = safeLevel (w);
     auto s = loadState();
-    agGainBuffer[(size_t) index] = sampleStep (s, constants, ctx, agFastHold > 0, d, w, d * d, w * w);
+    const bool active = followLevels (s, constants, ctx, d, w, d * d, w * w);
+    agGainBuffer[(size_t) index] = followGain (s, constants, ctx, agFastHold > 0, active, s.targetGain, s.dryPeak, s.wetPeak);
     storeState (s);
 }
 
@@ -257,10 +271,15 @@ void AutoGain::process (const ChainContext& ctx, juce::AudioBuffer<float>& block
 
         // First the levels of every sample (no sample depends on another here, so this runs in
         // vector registers), then the serial update, then the gains onto the samples.
+        const size_t stride = agGainBuffer.size();
         float* const dryLevel = agLevelScratch.data();
-        float* const wetLevel = dryLevel + agGainBuffer.size();
-        float* const drySquared = wetLevel + agGainBuffer.size();
-        float* const wetSquared = drySquared + agGainBuffer.size();
+        float* const wetLevel = dryLevel + stride;
+        float* const drySquared = wetLevel + stride;
+        float* const wetSquared = drySquared + stride;
+        float* const targets = wetSquared + stride;
+        float* const dryPeaks = targets + stride;
+        float* const wetPeaks = dryPeaks + stride;
+        float* const activeFlags = wetPeaks + stride;
         if (numChannels == 2)
             measureLevels (dry.getReadPointer (0), dry.getReadPointer (1), block.getReadPointer (0),
                            block.getReadPointer (1), outputGain, n, dryLevel, wetLevel);
@@ -278,8 +297,18 @@ void AutoGain::process (const ChainContext& ctx, juce::AudioBuffer<float>& block
         float* const gains = agGainBuffer.data();
         auto s = loadState();
         if (numChannels > 0)
+        {
             for (int i = 0; i < n; ++i)
-                gains[i] = sampleStep (s, k, step, fastHold, dryLevel[i], wetLevel[i], drySquared[i], wetSquared[i]);
+            {
+                const bool active = followLevels (s, k, step, dryLevel[i], wetLevel[i], drySquared[i], wetSquared[i]);
+                targets[i] = s.targetGain;
+                dryPeaks[i] = s.dryPeak;
+                wetPeaks[i] = s.wetPeak;
+                activeFlags[i] = active ? 1.0f : 0.0f;
+            }
+            for (int i = 0; i < n; ++i)
+                gains[i] = followGain (s, k, step, fastHold, activeFlags[i] != 0.0f, targets[i], dryPeaks[i], wetPeaks[i]);
+        }
 
         for (int c = 0; c < numChannels; ++c)
         {

@@ -112,10 +112,13 @@ private:
     StepState loadState() const noexcept;
     void storeState (const StepState& s) noexcept;
     void publish() noexcept;
-    static float sampleStep (StepState& s, const Constants& k, const AutoGainStepContext& ctx,
-                             bool fastHold, float d, float w, float dSquared, float wSquared) noexcept;
+    static bool followLevels (StepState& s, const Constants& k, const AutoGainStepContext& ctx,
+                              float d, float w, float dSquared, float wSquared) noexcept;
+    static float followGain (StepState& s, const Constants& k, const AutoGainStepContext& ctx, bool fastHold,
+                             bool active, float targetGain, float dryPeak, float wetPeak) noexcept;
 
-    // Dry and wet levels and their squares for one sub-block, sized by prepare.
+    // Per-sample values of one sub-block between the passes of process() (levels, their
+    // squares, targets, peaks and the active flags), sized by prepare.
     std::vector<float> agLevelScratch;
     bool needsToRun (bool autoGainOn) const noexcept;
 };
