@@ -178,11 +178,15 @@ void OutputStage::processChannels (const ChainContext& ctx, juce::AudioBuffer<fl
         const auto increment = driftIncrement (c);
         auto& phase = driftPhase[c % 2];
         if (driftAmount > 0.0f)
+        {
             applyDriftToChannel (x[c], n, table, increment, phase, driftAmount);
+        }
         else
+        {
             // With amount 0 the blend is 0: the samples are left exactly as they are, but the
             // phase keeps moving so the drift carries on where it is when turned up.
             phase += increment * (std::uint32_t) juce::jmax (0, n);
+        }
     }
 
     if (! r.outputHpfFreqRamp.isRamping && ! r.outputLpfFreqRamp.isRamping)

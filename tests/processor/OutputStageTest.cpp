@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 
 namespace
@@ -128,6 +129,23 @@ TEST (V3Drift, SampleStepMatchesThePlainFormula)
                 worst = std::max (worst, std::abs (got - expected) / std::max (1.0, std::abs (x)));
             }
     EXPECT_LT (worst, 1.0e-6);
+}
+
+// Samples far beyond full scale, up to the largest float, come out of the drift finite and
+// moved towards the shaper's limit of about +-1 by the blend, never further.
+TEST (V3Drift, ExtremeSamplesStayFiniteAndBounded)
+{
+    const float big = std::numeric_limits<float>::max();
+    for (float x : { 25.0f, 1.0e5f, 1.0e30f, big, -25.0f, -1.0e5f, -1.0e30f, -big })
+        for (float w : { -1.0f, 0.0f, 1.0f })
+        {
+            const float amount = 5.0f;
+            const float got = OutputStage::applyDrift (x, w, amount);
+            ASSERT_TRUE (std::isfinite (got)) << "x " << x << " w " << w;
+            const double blend = 0.014 * amount;
+            const double expected = (double) x * (1.0 - blend) + blend * (x > 0.0f ? 1.0 : -1.0);
+            EXPECT_NEAR (got, expected, 0.02 * blend + 1.0e-6 * std::abs (expected)) << "x " << x << " w " << w;
+        }
 }
 
 // Table reads interpolate linearly between entries with 21 fraction bits and wrap at the end.
