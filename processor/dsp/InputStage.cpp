@@ -228,15 +228,21 @@ void InputStage::processCuts (const ChainContext& ctx, juce::AudioBuffer<float>&
             const float highCutoff = juce::jlimit (10.0f, top, r.highCutFreqRamp[i]);
             const float lowOn = r.lowCutOnRamp[i], highOn = r.highCutOnRamp[i];
 
+            // Every channel's filters get the same settings: the coefficients are worked out
+            // once, for the first channel, and copied to the others.
+            moveCutFilter (lowCut[0], resonance, lowCutoff);
+            moveCutFilter (highCut[0], highCutoff);
+            for (int c = 1; c < numChannels; ++c)
+            {
+                lowCut[c].copyCoefficientsFrom (lowCut[0]);
+                highCut[c].copyCoefficientsFrom (highCut[0]);
+            }
+
             for (int c = 0; c < numChannels; ++c)
             {
                 float u = x[c][i] * gain * trim;
-
-                moveCutFilter (lowCut[c], resonance, lowCutoff);
                 float y = lowCut[c].processSample (u);
                 u = u + (y - u) * lowOn;
-
-                moveCutFilter (highCut[c], highCutoff);
                 y = highCut[c].processSample (u);
                 x[c][i] = u + (y - u) * highOn;
             }

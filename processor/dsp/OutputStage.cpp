@@ -69,16 +69,14 @@ float OutputStage::applyDrift (float x, float w, float amount) noexcept
 
 namespace
 {
-// One output filter on one sample: the cutoff follows its ramp (limited to 10 Hz .. 0.49 fs)
-// and the filtered sample is cross-faded in by the on-ramp. The coefficients are only
-// recomputed when the cutoff actually moves; the result is the same as setting it every sample.
-inline float runOutputFilter (SvfFilter& filter, float x, float cutoffHz, float on, float topCutoff) noexcept
+// Moves an output filter's cutoff to its ramp value (limited to 10 Hz .. 0.49 fs). The
+// coefficients are only recomputed when the cutoff actually moves; the result is the same as
+// setting it every sample.
+inline void moveOutputFilter (SvfFilter& filter, float cutoffHz, float topCutoff) noexcept
 {
     const float cutoff = juce::jlimit (10.0f, topCutoff, cutoffHz);
     if (cutoff != filter.getCutoffFrequency())
         filter.setCutoffFrequency (cutoff);
-    const float y = filter.processSample (x);
-    return x + (y - x) * on;
 }
 
 // The output trim and gain: x trim gain, in that order.
@@ -244,12 +242,23 @@ void OutputStage::processChannels (const ChainContext& ctx, juce::AudioBuffer<fl
             const float hpfCutoff = r.outputHpfFreqRamp[i], hpfOn = r.outputHpfOnRamp[i];
             const float lpfCutoff = r.outputLpfFreqRamp[i], lpfOn = r.outputLpfOnRamp[i];
 
+            // Both channels' filters get the same settings: the coefficients are worked out
+            // once, for the first channel, and copied to the second.
+            moveOutputFilter (hpf[0], hpfCutoff, topCutoff);
+            moveOutputFilter (lpf[0], lpfCutoff, topCutoff);
+            for (int c = 1; c < numChannels; ++c)
+            {
+                hpf[c].copyCoefficientsFrom (hpf[0]);
+                lpf[c].copyCoefficientsFrom (lpf[0]);
+            }
+
             for (int c = 0; c < numChannels; ++c)
             {
                 float v = x[c][i];
-                v = runOutputFilter (hpf[c], v, hpfCutoff, hpfOn, topCutoff);
-                v = runOutputFilter (lpf[c], v, lpfCutoff, lpfOn, topCutoff);
-                x[c][i] = v;
+                float y = hpf[c].processSample (v);
+                v = v + (y - v) * hpfOn;
+                y = lpf[c].processSample (v);
+                x[c][i] = v + (y - v) * lpfOn;
             }
         }
     }

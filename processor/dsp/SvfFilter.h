@@ -53,6 +53,20 @@ public:
         update();
     }
 
+    // Takes the cutoff, resonance and coefficients of another filter prepared at the same rate,
+    // keeping this filter's type and state: the same coefficients its own set calls would give,
+    // without the tangent. For the other channels of a filter whose settings move every sample.
+    void copyCoefficientsFrom (const SvfFilter& other) noexcept
+    {
+        jassert (other.sampleRate == sampleRate);
+        cutoffFrequency = other.cutoffFrequency;
+        resonance = other.resonance;
+        g = other.g;
+        h = other.h;
+        R2 = other.R2;
+        gPlusR2 = other.gPlusR2;
+    }
+
     Type getType() const noexcept { return filterType; }
     float getCutoffFrequency() const noexcept { return cutoffFrequency; }
     float getResonance() const noexcept { return resonance; }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -198,6 +199,39 @@ TEST (SvfFilter, PairMatchesEachFilterAlone)
             start += n;
         }
         EXPECT_EQ (differing, 0) << "type " << (int) type;
+    }
+}
+// Copying the coefficients of a filter at the same rate gives what setting the same cutoff and
+// resonance gives, and keeps the copying filter's own type and state.
+TEST (SvfFilter, CopiedCoefficientsMatchSetOnes)
+{
+    SvfFilter source, copied, set;
+    for (auto* f : { &source, &copied, &set })
+        f->prepare ({ 48000.0, 64, 1 });
+    copied.setType (Type::highpass);
+    set.setType (Type::highpass);
+    const auto warmUp = testSignal (300, 5u);
+    for (float x : warmUp)
+    {
+        copied.processSample (x);
+        set.processSample (x);
+    }
+
+    for (const auto& [cutoff, resonance] : { std::pair { 35.0f, 1.81f }, std::pair { 12000.0f, 0.707f } })
+    {
+        source.setResonance (resonance);
+        source.setCutoffFrequency (cutoff);
+        copied.copyCoefficientsFrom (source);
+        set.setResonance (resonance);
+        set.setCutoffFrequency (cutoff);
+        EXPECT_EQ (copied.getCutoffFrequency(), cutoff);
+        EXPECT_EQ (copied.getResonance(), resonance);
+        EXPECT_EQ (copied.getType(), Type::highpass);
+
+        int differing = 0;
+        for (float x : testSignal (500, 6u))
+            differing += sameBits (copied.processSample (x), set.processSample (x)) ? 0 : 1;
+        EXPECT_EQ (differing, 0) << "cutoff " << cutoff;
     }
 }
 } // namespace
