@@ -186,9 +186,7 @@ void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
             reduction = 0.0f; // clearly below the threshold: the logarithm would give 0 as well
         }
 
-        // 4:1 above the threshold, half of it made up again (at most M dB).
-        if (! quiet)
-            gains[i] = decibelsToGain (-reduction) * decibelsToGain (juce::jmin (makeupDb, reduction / 2.0f));
+        gains[i] = reduction;
     }
 
     tapeDetectorEnvelope = envelope;
@@ -196,6 +194,14 @@ void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
 
     if (quiet)
         return;
+
+    // 4:1 above the threshold, half of it made up again (at most M dB). Outside the
+    // detector's recurrence, so the table reads of neighbouring samples overlap.
+    for (int i = 0; i < n; ++i)
+    {
+        const float reductionDb = gains[i];
+        gains[i] = decibelsToGain (-reductionDb) * decibelsToGain (juce::jmin (makeupDb, reductionDb / 2.0f));
+    }
 
     // The compression line, on every channel whether the style is engaged or not.
     const auto& wV = r.veltWeightRamp;
@@ -297,13 +303,18 @@ void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels,
     {
         const float* in = pre[c];
         float* out = saturated[c];
-        for (int i = 0; i < n; ++i)
+        auto saturate = [bias] (float y, float W)
         {
-            const float y = in[i];
             float z = std::abs (y) > 0.25f ? y - 0.006f * y * y * y : y;
-            z = (4.0f * shapeAt (i).W + 1.0f) * z + bias;
-            out[i] = z > 0.0f ? fastTanh (z) : fastTanh (0.8f * z);
-        }
+            z = (4.0f * W + 1.0f) * z + bias;
+            return fastTanh (z > 0.0f ? z : 0.8f * z);
+        };
+        if (shapeMoves)
+            for (int i = 0; i < n; ++i)
+                out[i] = saturate (in[i], shapeAt (i).W);
+        else
+            for (int i = 0; i < n; ++i)
+                out[i] = saturate (in[i], steady.W);
         std::copy (out, out + n, highPassed[c]);
     }
     biquadCascade (highPass, highPassed, highPassed, n);
