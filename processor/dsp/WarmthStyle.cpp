@@ -42,13 +42,14 @@ void shapeWarmth (const float* x, const float* pre, float* post, int n, Amount a
     {
         // A select, with the shaper evaluated for every sample, so the loop vectorises.
         const float p = pre[i];
+        const float plain = x[i];
         const float w = (1.0f - 0.3f * wC[i]) * a[i]; // 30 % less in CLEAN
 
         // Limited as in PUNCH: the shaper is saturated long before +-64.
         const float z = juce::jlimit (-64.0f, 64.0f, (6.0f * w + 1.0f) * p);
         const float t = fastTanh (z + 0.3f * z * z - 0.1f * z * z * z);
         const float shaped = comp[i] * t * w + (1.0f - w) * p;
-        post[i] = w > 1.0e-5f ? shaped : x[i];
+        post[i] = w > 1.0e-5f ? shaped : plain;
     }
 }
 
@@ -56,7 +57,10 @@ template <typename Amount, typename CleanWeight>
 void takeWarmth (float* x, const float* post, int n, Amount a, CleanWeight wC) noexcept
 {
     for (int i = 0; i < n; ++i)
-        x[i] = (1.0f - 0.3f * wC[i]) * a[i] > 1.0e-5f ? post[i] : x[i];
+    {
+        const float filtered = post[i];
+        x[i] = (1.0f - 0.3f * wC[i]) * a[i] > 1.0e-5f ? filtered : x[i];
+    }
 }
 } // namespace
 
