@@ -3,6 +3,8 @@
 #include "processor/dsp/FastMath.h"
 
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 namespace
 {
@@ -189,24 +191,30 @@ void FetStyle::processClean (const ChainContext& ctx, juce::AudioBuffer<float>& 
 
 namespace
 {
-// The VELT / VELTTER path over one channel, in two passes. The detector envelope is a
-// recurrence and runs sample by sample, into `envelopes`; the level, gain computer and shaper
-// depend on nothing but that sample's values and run as a branch-free second pass. Returns the
-// envelope the detector ends on.
-template <typename Amount, typename VeltterWeight>
-float shapeColoured (float* x, float* envelopes, int n, float envelope, float attack, float r35, Amount a,
-                     VeltterWeight wL) noexcept
+// The VELT / VELTTER path runs in two passes. The detector envelope is a recurrence and runs
+// sample by sample, with the channels side by side so that their dependency chains overlap;
+// the level, gain computer and shaper depend on nothing but that sample's values and run as a
+// branch-free pass per channel.
+template <std::size_t C, typename VeltterWeight>
+void followColouredEnvelopes (float* const (&x)[C], float* const (&envelopes)[C], float (&envelope)[C], int n,
+                              float attack, float r35, VeltterWeight wL) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
-        const float v = 10.0f * x[i];
         const float f = 1.0f + 0.15f * wL[i];
-        const float V = std::abs (v * f);
-
-        envelope = V + (envelope - V) * (V > envelope ? attack : r35);
-        envelopes[i] = envelope;
+        for (std::size_t c = 0; c < C; ++c)
+        {
+            const float v = 10.0f * x[c][i];
+            const float V = std::abs (v * f);
+            envelope[c] = V + (envelope[c] - V) * (V > envelope[c] ? attack : r35);
+            envelopes[c][i] = envelope[c];
+        }
     }
+}
 
+template <typename Amount, typename VeltterWeight>
+void shapeColoured (float* x, const float* envelopes, int n, Amount a, VeltterWeight wL) noexcept
+{
     for (int i = 0; i < n; ++i)
     {
         const float u = x[i];
@@ -223,7 +231,15 @@ float shapeColoured (float* x, float* envelopes, int n, float envelope, float at
         const float amount = a[i];
         x[i] = t * plusThreeDb * amount + (1.0f - amount) * u;
     }
-    return envelope;
+}
+
+template <std::size_t C, typename Amount, typename VeltterWeight>
+void processColouredChannels (float* const (&x)[C], float* const (&envelopes)[C], float (&envelope)[C], int n,
+                              float attack, float r35, Amount a, VeltterWeight wL) noexcept
+{
+    followColouredEnvelopes (x, envelopes, envelope, n, attack, r35, wL);
+    for (std::size_t c = 0; c < C; ++c)
+        shapeColoured (x[c], envelopes[c], n, a, wL);
 }
 } // namespace
 
@@ -233,15 +249,32 @@ void FetStyle::processColoured (const ChainContext& ctx, juce::AudioBuffer<float
     const auto& a = r.fetAmountRamp;
     const auto& wL = r.veltterWeightRamp;
     const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
+    const int numChannels = juce::jmin (ctx.numChannels, scratch.getNumChannels() / 2, (int) fetEnvelope.size());
     const bool steady = allSteady ({ &a, &wL });
 
-    float* envelopes = scratch.getWritePointer (0);
-
-    for (int c = 0; c < ctx.numChannels; ++c)
+    auto run = [&] (auto channelCount, int first)
     {
-        const auto ch = (size_t) c;
-        auto* x = block.getWritePointer (c);
-        fetEnvelope[ch] = steady ? shapeColoured (x, envelopes, n, fetEnvelope[ch], fastAttack, release, SteadyValue { a.constant }, SteadyValue { wL.constant })
-                                 : shapeColoured (x, envelopes, n, fetEnvelope[ch], fastAttack, release, a, wL);
-    }
+        constexpr std::size_t C = decltype (channelCount)::value;
+        float* x[C];
+        float* envelopes[C];
+        float envelope[C];
+        for (std::size_t c = 0; c < C; ++c)
+        {
+            x[c] = block.getWritePointer (first + (int) c);
+            envelopes[c] = scratch.getWritePointer (first + (int) c);
+            envelope[c] = fetEnvelope[(size_t) first + c];
+        }
+        if (steady)
+            processColouredChannels (x, envelopes, envelope, n, fastAttack, release, SteadyValue { a.constant }, SteadyValue { wL.constant });
+        else
+            processColouredChannels (x, envelopes, envelope, n, fastAttack, release, a, wL);
+        for (std::size_t c = 0; c < C; ++c)
+            fetEnvelope[(size_t) first + c] = envelope[c];
+    };
+
+    int c = 0;
+    for (; c + 1 < numChannels; c += 2)
+        run (std::integral_constant<std::size_t, 2> {}, c);
+    if (c < numChannels)
+        run (std::integral_constant<std::size_t, 1> {}, c);
 }
