@@ -10,6 +10,16 @@
 // loop around them scalar). Accuracy: within a few units in the last place of the C library's
 // results over the ranges stated below.
 
+// Always inlined: a call inside a sample loop would keep that loop scalar, and with link-time
+// optimisation the compiler otherwise tends to leave these as calls.
+#if defined(__GNUC__) || defined(__clang__)
+ #define VELTRANE_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#elif defined(_MSC_VER)
+ #define VELTRANE_ALWAYS_INLINE __forceinline
+#else
+ #define VELTRANE_ALWAYS_INLINE inline
+#endif
+
 namespace fastmath_detail
 {
 inline float floatFromBits (std::int32_t bits) noexcept
@@ -30,7 +40,7 @@ inline std::int32_t bitsFromFloat (float f) noexcept
 // e^x. Arguments are limited to -87.33 .. 88.37, so the result stays within the normal float
 // range (about 1.2e-38 .. 2.4e38); NaN counts as the lower limit. Range reduction by a power of
 // two and a degree-6 polynomial on |r| <= ln 2 / 2.
-inline float fastExp (float x) noexcept
+VELTRANE_ALWAYS_INLINE float fastExp (float x) noexcept
 {
     x = x > -87.33654f ? x : -87.33654f;
     x = x < 88.37626f ? x : 88.37626f;
@@ -57,7 +67,7 @@ inline float fastExp (float x) noexcept
 // Natural logarithm of a positive x; values below the smallest normal float (zero included)
 // are taken as that value, so the result is never below about -87.34. Split into mantissa m in
 // [sqrt(1/2), sqrt(2)) and exponent, then a degree-9 polynomial in m - 1.
-inline float fastLog (float x) noexcept
+VELTRANE_ALWAYS_INLINE float fastLog (float x) noexcept
 {
     x = x > 1.17549435e-38f ? x : 1.17549435e-38f;
 
@@ -86,13 +96,19 @@ inline float fastLog (float x) noexcept
     return (m + y) + e * 0.693359375f;
 }
 
+// Base-10 logarithm on top of fastLog, with the same treatment of small values.
+VELTRANE_ALWAYS_INLINE float fastLog10 (float x) noexcept
+{
+    return fastLog (x) * 0.434294481903251828f;
+}
+
 // Hyperbolic tangent for the saturation shapers, within 2e-7 of the C library's tanhf
 // (absolute) over the whole float range:
 //   |x| < 1/16   odd Taylor series to x^7 (next term below 1e-12)
 //   otherwise    1 - 2 / (e^(2|x|) + 1) with the sign restored; |x| is limited to 9.5, where
 //                the result already rounds to 1 in single precision
 // NaN passes through as NaN.
-inline float fastTanh (float x) noexcept
+VELTRANE_ALWAYS_INLINE float fastTanh (float x) noexcept
 {
     const float ax = std::abs (x);
 

@@ -3,6 +3,8 @@
 #include "processor/dsp/FastMath.h"
 
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 namespace
 {
@@ -13,7 +15,7 @@ constexpr float ln10 = 2.302585093f;
 inline float detectorLevelDb (float envelope) noexcept
 {
     const float sum = envelope + 1.0e-12f;
-    const float level = sum > 0.0f ? 20.0f * std::log10 (sum) : -100.0f;
+    const float level = sum > 0.0f ? 20.0f * fastLog10 (sum) : -100.0f;
     return level < -100.0f ? -100.0f : level;
 }
 } // namespace
@@ -143,9 +145,10 @@ void FetStyle::processClean (const ChainContext& ctx, juce::AudioBuffer<float>& 
 
             smoothed += (g - smoothed) * smoothing;
 
+            // The shaper's argument; the shaper itself runs in the pass below.
             const float l = wL[i];
             const float d = (l + 1.0f) * 1.1f;
-            shaped[i] = fastTanh ((0.003f * l + v * smoothed) * d) / d;
+            shaped[i] = (0.003f * l + v * smoothed) * d;
         }
 
         fetEnvelope[ch] = envelope;
@@ -153,6 +156,17 @@ void FetStyle::processClean (const ChainContext& ctx, juce::AudioBuffer<float>& 
         fetGainTo[ch] = gainTo;
         fetGainCountdown[ch] = countdown;
         fetSmoothedGain[ch] = smoothed;
+
+        // No sample of this pass depends on another, so it runs in vector registers.
+        if (wL.isRamping)
+            for (int i = 0; i < n; ++i)
+                shaped[i] = fastTanh (shaped[i]) / ((wL.values[i] + 1.0f) * 1.1f);
+        else
+        {
+            const float d = (wL.constant + 1.0f) * 1.1f;
+            for (int i = 0; i < n; ++i)
+                shaped[i] = fastTanh (shaped[i]) / d;
+        }
     }
 
     // The DC blocker runs on every shaped sample; it only shows while the VELTTER weight
@@ -177,33 +191,55 @@ void FetStyle::processClean (const ChainContext& ctx, juce::AudioBuffer<float>& 
 
 namespace
 {
-// The VELT / VELTTER path over one channel; returns the detector envelope it ends on.
+// The VELT / VELTTER path runs in two passes. The detector envelope is a recurrence and runs
+// sample by sample, with the channels side by side so that their dependency chains overlap;
+// the level, gain computer and shaper depend on nothing but that sample's values and run as a
+// branch-free pass per channel.
+template <std::size_t C, typename VeltterWeight>
+void followColouredEnvelopes (float* const (&x)[C], float* const (&envelopes)[C], float (&envelope)[C], int n,
+                              float attack, float r35, VeltterWeight wL) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float f = 1.0f + 0.15f * wL[i];
+        for (std::size_t c = 0; c < C; ++c)
+        {
+            const float v = 10.0f * x[c][i];
+            const float V = std::abs (v * f);
+            envelope[c] = V + (envelope[c] - V) * (V > envelope[c] ? attack : r35);
+            envelopes[c][i] = envelope[c];
+        }
+    }
+}
+
 template <typename Amount, typename VeltterWeight>
-float shapeColoured (float* x, int n, float envelope, float attack, float r35, Amount a, VeltterWeight wL) noexcept
+void shapeColoured (float* x, const float* envelopes, int n, Amount a, VeltterWeight wL) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
         const float u = x[i];
         const float v = 10.0f * u;
         const float f = 1.0f + 0.15f * wL[i];
-        const float V = std::abs (v * f);
 
-        envelope = V + (envelope - V) * (V > envelope ? attack : r35);
-
-        const float level = detectorLevelDb (envelope);
-        float gain = 1.0f;
-        if (level > -20.0f)
-        {
-            const float gainDb = ((level + 20.0f) * 0.25f - 20.0f - level) * f;
-            // 10^(gdB / 20) as one exponential (within 1e-6 of powf, several times faster).
-            gain = gainDb <= -100.0f ? 0.0f : std::exp (ln10 * (0.05f * gainDb));
-        }
+        const float level = detectorLevelDb (envelopes[i]);
+        const float gainDb = ((level + 20.0f) * 0.25f - 20.0f - level) * f;
+        // 10^(gdB / 20) as one exponential; unity at or below the -20 dB threshold.
+        const float reduced = gainDb <= -100.0f ? 0.0f : fastExp (ln10 * (0.05f * gainDb));
+        const float gain = level > -20.0f ? reduced : 1.0f;
 
         const float t = fastTanh (v * f * gain * 1.1f) / 1.1f;
         const float amount = a[i];
         x[i] = t * plusThreeDb * amount + (1.0f - amount) * u;
     }
-    return envelope;
+}
+
+template <std::size_t C, typename Amount, typename VeltterWeight>
+void processColouredChannels (float* const (&x)[C], float* const (&envelopes)[C], float (&envelope)[C], int n,
+                              float attack, float r35, Amount a, VeltterWeight wL) noexcept
+{
+    followColouredEnvelopes (x, envelopes, envelope, n, attack, r35, wL);
+    for (std::size_t c = 0; c < C; ++c)
+        shapeColoured (x[c], envelopes[c], n, a, wL);
 }
 } // namespace
 
@@ -212,14 +248,33 @@ void FetStyle::processColoured (const ChainContext& ctx, juce::AudioBuffer<float
     const auto& r = *ctx.ramps;
     const auto& a = r.fetAmountRamp;
     const auto& wL = r.veltterWeightRamp;
-    const int n = ctx.numSamples;
+    const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
+    const int numChannels = juce::jmin (ctx.numChannels, scratch.getNumChannels() / 2, (int) fetEnvelope.size());
     const bool steady = allSteady ({ &a, &wL });
 
-    for (int c = 0; c < ctx.numChannels; ++c)
+    auto run = [&] (auto channelCount, int first)
     {
-        const auto ch = (size_t) c;
-        auto* x = block.getWritePointer (c);
-        fetEnvelope[ch] = steady ? shapeColoured (x, n, fetEnvelope[ch], fastAttack, release, SteadyValue { a.constant }, SteadyValue { wL.constant })
-                                 : shapeColoured (x, n, fetEnvelope[ch], fastAttack, release, a, wL);
-    }
+        constexpr std::size_t C = decltype (channelCount)::value;
+        float* x[C];
+        float* envelopes[C];
+        float envelope[C];
+        for (std::size_t c = 0; c < C; ++c)
+        {
+            x[c] = block.getWritePointer (first + (int) c);
+            envelopes[c] = scratch.getWritePointer (first + (int) c);
+            envelope[c] = fetEnvelope[(size_t) first + c];
+        }
+        if (steady)
+            processColouredChannels (x, envelopes, envelope, n, fastAttack, release, SteadyValue { a.constant }, SteadyValue { wL.constant });
+        else
+            processColouredChannels (x, envelopes, envelope, n, fastAttack, release, a, wL);
+        for (std::size_t c = 0; c < C; ++c)
+            fetEnvelope[(size_t) first + c] = envelope[c];
+    };
+
+    int c = 0;
+    for (; c + 1 < numChannels; c += 2)
+        run (std::integral_constant<std::size_t, 2> {}, c);
+    if (c < numChannels)
+        run (std::integral_constant<std::size_t, 1> {}, c);
 }

@@ -37,16 +37,16 @@ void shapePunch (float* x, const float* pre, int n, Amount a, Curve curve, Compe
     {
         // The pre-filter runs on every sample while the style is active; at amount 0 its
         // output is dropped and the sample passes unchanged.
+        // Written as a select, with the shaper evaluated for every sample, so the loop
+        // runs in vector registers.
         const float p = pre[i];
-        if (a[i] > 1.0e-5f)
-        {
-            const float c = curve[i];
-            // Beyond +-64 the polynomial is far past tanh's saturation either way; the limit
-            // only keeps z^3 from overflowing for absurd levels.
-            const float z = juce::jlimit (-64.0f, 64.0f, (3.0f * c + 1.0f) * p);
-            const float t = fastTanh (z - 0.333f * z * z * z + 0.01f * z * z);
-            x[i] = t * comp[i] * c + (1.0f - c) * p; // the dry part is the pre-filtered signal
-        }
+        const float c = curve[i];
+        // Beyond +-64 the polynomial is far past tanh's saturation either way; the limit
+        // only keeps z^3 from overflowing for absurd levels.
+        const float z = juce::jlimit (-64.0f, 64.0f, (3.0f * c + 1.0f) * p);
+        const float t = fastTanh (z - 0.333f * z * z * z + 0.01f * z * z);
+        const float shaped = t * comp[i] * c + (1.0f - c) * p; // the dry part is the pre-filtered signal
+        x[i] = a[i] > 1.0e-5f ? shaped : x[i];
     }
 }
 } // namespace

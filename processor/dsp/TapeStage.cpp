@@ -3,6 +3,7 @@
 #include "processor/dsp/FastMath.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -161,6 +162,27 @@ void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
     float envelope = tapeDetectorEnvelope;
     float reduction = tapeReductionDb;
 
+    auto reductionFor = [&aX, quietEnvelope] (float env, int i)
+    {
+        if (! (aX.isRamping || env > quietEnvelope))
+            return 0.0f; // clearly below the threshold: the logarithm would give 0 as well
+        const float level = tapeLevelDb (env);
+        const float threshold = -12.0f - 28.0f * aX[i];
+        return level > threshold ? juce::jlimit (0.0f, 60.0f, 0.75f * (level - threshold)) : 0.0f;
+    };
+
+    // While only the detector runs, a sample's reduction matters only through the release it
+    // gives the next sample: the fast one up to 1 dB of reduction, the slow one from 6 dB on. Out
+    // of that window a stand-in of 0 or 60 dB gives exactly the same release, so the logarithm
+    // (the slowest step of this recurrence) is only taken inside it. The margins keep the
+    // shortcut clear of rounding at the window's edges. The last sample's reduction carries over
+    // to the next sub-block and is always computed in full.
+    const bool windowed = quiet && ! aX.isRamping;
+    const float steadyThreshold = -12.0f - 28.0f * aX.constant;
+    const float fastBelow = windowed ? std::pow (10.0f, (steadyThreshold + 4.0f / 3.0f) / 20.0f) * 0.999f : 0.0f;
+    const float slowAbove = windowed ? std::pow (10.0f, (steadyThreshold + 8.0f) / 20.0f) * 1.001f
+                                     : std::numeric_limits<float>::infinity();
+
     for (int i = 0; i < n; ++i)
     {
         const float y = std::abs (detector[i]);
@@ -175,27 +197,32 @@ void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
             envelope = (1.0f - c) * y + c * envelope;
         }
 
-        if (aX.isRamping || envelope > quietEnvelope)
-        {
-            const float level = tapeLevelDb (envelope);
-            const float threshold = -12.0f - 28.0f * aX[i];
-            reduction = level > threshold ? juce::jlimit (0.0f, 60.0f, 0.75f * (level - threshold)) : 0.0f;
-        }
+        if (envelope <= fastBelow)
+            reduction = 0.0f;
+        else if (envelope >= slowAbove)
+            reduction = 60.0f;
         else
-        {
-            reduction = 0.0f; // clearly below the threshold: the logarithm would give 0 as well
-        }
+            reduction = reductionFor (envelope, i);
 
-        // 4:1 above the threshold, half of it made up again (at most M dB).
-        if (! quiet)
-            gains[i] = decibelsToGain (-reduction) * decibelsToGain (juce::jmin (makeupDb, reduction / 2.0f));
+        gains[i] = reduction;
     }
+
+    if (windowed && n > 0)
+        reduction = reductionFor (envelope, n - 1);
 
     tapeDetectorEnvelope = envelope;
     tapeReductionDb = reduction;
 
     if (quiet)
         return;
+
+    // 4:1 above the threshold, half of it made up again (at most M dB). Outside the
+    // detector's recurrence, so the table reads of neighbouring samples overlap.
+    for (int i = 0; i < n; ++i)
+    {
+        const float reductionDb = gains[i];
+        gains[i] = decibelsToGain (-reductionDb) * decibelsToGain (juce::jmin (makeupDb, reductionDb / 2.0f));
+    }
 
     // The compression line, on every channel whether the style is engaged or not.
     const auto& wV = r.veltWeightRamp;
@@ -297,13 +324,18 @@ void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels,
     {
         const float* in = pre[c];
         float* out = saturated[c];
-        for (int i = 0; i < n; ++i)
+        auto saturate = [bias] (float y, float W)
         {
-            const float y = in[i];
             float z = std::abs (y) > 0.25f ? y - 0.006f * y * y * y : y;
-            z = (4.0f * shapeAt (i).W + 1.0f) * z + bias;
-            out[i] = z > 0.0f ? fastTanh (z) : fastTanh (0.8f * z);
-        }
+            z = (4.0f * W + 1.0f) * z + bias;
+            return fastTanh (z > 0.0f ? z : 0.8f * z);
+        };
+        if (shapeMoves)
+            for (int i = 0; i < n; ++i)
+                out[i] = saturate (in[i], shapeAt (i).W);
+        else
+            for (int i = 0; i < n; ++i)
+                out[i] = saturate (in[i], steady.W);
         std::copy (out, out + n, highPassed[c]);
     }
     biquadCascade (highPass, highPassed, highPassed, n);

@@ -40,20 +40,16 @@ void shapeWarmth (const float* x, const float* pre, float* post, int n, Amount a
 {
     for (int i = 0; i < n; ++i)
     {
+        // A select, with the shaper evaluated for every sample, so the loop vectorises.
         const float p = pre[i];
+        const float plain = x[i];
         const float w = (1.0f - 0.3f * wC[i]) * a[i]; // 30 % less in CLEAN
 
-        if (w > 1.0e-5f)
-        {
-            // Limited as in PUNCH: the shaper is saturated long before +-64.
-            const float z = juce::jlimit (-64.0f, 64.0f, (6.0f * w + 1.0f) * p);
-            const float t = fastTanh (z + 0.3f * z * z - 0.1f * z * z * z);
-            post[i] = comp[i] * t * w + (1.0f - w) * p;
-        }
-        else
-        {
-            post[i] = x[i];
-        }
+        // Limited as in PUNCH: the shaper is saturated long before +-64.
+        const float z = juce::jlimit (-64.0f, 64.0f, (6.0f * w + 1.0f) * p);
+        const float t = fastTanh (z + 0.3f * z * z - 0.1f * z * z * z);
+        const float shaped = comp[i] * t * w + (1.0f - w) * p;
+        post[i] = w > 1.0e-5f ? shaped : plain;
     }
 }
 
@@ -61,8 +57,10 @@ template <typename Amount, typename CleanWeight>
 void takeWarmth (float* x, const float* post, int n, Amount a, CleanWeight wC) noexcept
 {
     for (int i = 0; i < n; ++i)
-        if ((1.0f - 0.3f * wC[i]) * a[i] > 1.0e-5f)
-            x[i] = post[i];
+    {
+        const float filtered = post[i];
+        x[i] = (1.0f - 0.3f * wC[i]) * a[i] > 1.0e-5f ? filtered : x[i];
+    }
 }
 } // namespace
 
