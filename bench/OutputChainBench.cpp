@@ -17,7 +17,8 @@ void setParameter (MorvVeltraneAudioProcessor& processor, const char* id, float 
                 ranged->setValueNotifyingHost (ranged->convertTo0to1 (value));
 }
 
-void runChain (benchmark::State& state, const std::function<void (MorvVeltraneAudioProcessor&)>& configure)
+void runChain (benchmark::State& state, const std::function<void (MorvVeltraneAudioProcessor&)>& configure,
+               const std::function<void (MorvVeltraneAudioProcessor&, int)>& everyBlock = {})
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     MorvVeltraneAudioProcessor processor;
@@ -44,8 +45,11 @@ void runChain (benchmark::State& state, const std::function<void (MorvVeltraneAu
             juce::Thread::sleep (2);
     }
 
+    int blockIndex = 0;
     for (auto _ : state)
     {
+        if (everyBlock)
+            everyBlock (processor, blockIndex++);
         buffer.makeCopyOf (source, true);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -99,9 +103,31 @@ void BM_OutputChainAllStylesAutoGainV3 (benchmark::State& state)
     });
 }
 
+// The input cuts and the output filters switched on, with all four cutoffs moved every block
+// (as host automation does), so the filters recompute their coefficients on every sample.
+void BM_OutputChainCutoffsMoving (benchmark::State& state)
+{
+    runChain (
+        state,
+        [] (MorvVeltraneAudioProcessor& p) {
+            setParameter (p, "lowCutFreq", 100.0f);
+            setParameter (p, "highCutFreq", 9000.0f);
+            setParameter (p, "outputHpf", 40.0f);
+            setParameter (p, "outputLpf", 15000.0f);
+        },
+        [] (MorvVeltraneAudioProcessor& p, int block) {
+            const bool up = (block & 1) != 0;
+            setParameter (p, "lowCutFreq", up ? 120.0f : 100.0f);
+            setParameter (p, "highCutFreq", up ? 8000.0f : 9000.0f);
+            setParameter (p, "outputHpf", up ? 50.0f : 40.0f);
+            setParameter (p, "outputLpf", up ? 14000.0f : 15000.0f);
+        });
+}
+
 BENCHMARK (BM_OutputChainDefault)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_OutputChainAutoGainV3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_OutputChainAutoGainOnly)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_OutputChainV3Only)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_OutputChainAllStylesAutoGainV3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_OutputChainCutoffsMoving)->Unit (benchmark::kMicrosecond);
 } // namespace
