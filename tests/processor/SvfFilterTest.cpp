@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, SvfFilterMatchesJuce,
                                            SvfCase { "LowPassHighRate", Type::lowpass, 192000.0, 12000.0f, 40.0f, 3.0f },
                                            SvfCase { "BandPassWide", Type::bandpass, 96000.0, 700.0f, 5000.0f, 0.3f },
                                            SvfCase { "BandPassFalling", Type::bandpass, 48000.0, 5000.0f, 100.0f, 1.0f }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // Preparing clears the state and takes the new rate: a filter prepared again mid-stream
 // continues as a freshly prepared one does.
