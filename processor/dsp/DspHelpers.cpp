@@ -112,21 +112,3 @@ IirCoefficients::Ptr makeSecondOrderPassThrough()
 {
     return new IirCoefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
 }
-
-void prepareIirFilters (std::vector<IirFilter>& filters, const juce::dsp::ProcessSpec& processSpec)
-{
-    // A JUCE filter sizes its state for the order of its current set and reallocates (and
-    // clears) it on the first sample after a set of another order arrives. Every set this
-    // engine uses is a biquad, so each filter starts on a second-order pass-through: the
-    // state is allocated here, never on the audio thread, and a new set keeps the state.
-    prepareSecondOrderFilters (filters, processSpec);
-}
-
-void assignCoefficients (std::vector<IirFilter>& filters, const IirCoefficients::Ptr& coefficients) noexcept
-{
-    if (coefficients == nullptr)
-        return;
-    for (auto& f : filters)
-        if (f.coefficients != coefficients)
-            f.coefficients = coefficients;
-}

@@ -85,11 +85,6 @@ void prepareSvfFilters (std::vector<SvfFilter>& filters,
                         float resonance,
                         float cutoff);
 
-// Sizes a per-channel IIR filter array to the channel count of processSpec and clears every state.
-// New filters start with a pass-through set of second order (the order of every set the
-// engine designs), so that no later set change reallocates or clears the filter's state.
-void prepareIirFilters (std::vector<IirFilter>& filters, const juce::dsp::ProcessSpec& processSpec);
-
 // A fresh biquad pass-through set (b0 = a0 = 1, all else 0).
 IirCoefficients::Ptr makeSecondOrderPassThrough();
 
@@ -107,7 +102,3 @@ void prepareSecondOrderFilters (std::vector<Filter>& filters, const juce::dsp::P
         f.reset();
     }
 }
-
-// Gives every filter of the array the same coefficient set; a filter that already holds it is
-// left alone, and no filter state is touched.
-void assignCoefficients (std::vector<IirFilter>& filters, const IirCoefficients::Ptr& coefficients) noexcept;

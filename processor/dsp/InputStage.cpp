@@ -1,6 +1,5 @@
 #include "processor/dsp/InputStage.h"
 
-#include "processor/dsp/FilterPass.h"
 
 #include <cmath>
 
@@ -46,7 +45,7 @@ void InputStage::prepare (const juce::dsp::ProcessSpec& processSpec, const Param
 
     for (auto* shelves : { &tiltLowCutShelves, &tiltHighBoostShelves, &tiltLowBoostShelves,
                            &tiltHighCutShelves, &clarityBoostShelves, &clarityCutShelves })
-        prepareIirFilters (*shelves, processSpec);
+        prepareBiquads (*shelves, processSpec);
 
     // The warm network: a 550 Hz tilt made of a low and a high shelf, each way round.
     const auto sr = processSpec.sampleRate;
@@ -270,18 +269,25 @@ void InputStage::processTone (int channel, float* x, const ChainContext& ctx) no
     float* upClear = toneScratch.getWritePointer (2);
     float* downClear = toneScratch.getWritePointer (3);
 
-    if (runWarmNetwork)
+    // The up and down paths of a network run side by side in one loop, so their filter
+    // recurrences overlap.
+    if (runWarmNetwork && n > 0)
     {
-        filterCopy (tiltLowCutShelves[ch], x, upWarm, n);
-        filterInPlace (tiltHighBoostShelves[ch], upWarm, n);
-        filterCopy (tiltLowBoostShelves[ch], x, downWarm, n);
-        filterInPlace (tiltHighCutShelves[ch], downWarm, n);
+        std::copy (x, x + n, upWarm);
+        std::copy (x, x + n, downWarm);
+        Biquad* const paths[2][2] = { { &tiltLowCutShelves[ch], &tiltHighBoostShelves[ch] },
+                                      { &tiltLowBoostShelves[ch], &tiltHighCutShelves[ch] } };
+        float* const io[2] = { upWarm, downWarm };
+        biquadCascade (paths, io, io, n);
     }
 
-    if (runClarityNetwork)
+    if (runClarityNetwork && n > 0)
     {
-        filterCopy (clarityBoostShelves[ch], x, upClear, n);
-        filterCopy (clarityCutShelves[ch], x, downClear, n);
+        std::copy (x, x + n, upClear);
+        std::copy (x, x + n, downClear);
+        Biquad* const paths[2][1] = { { &clarityBoostShelves[ch] }, { &clarityCutShelves[ch] } };
+        float* const io[2] = { upClear, downClear };
+        biquadCascade (paths, io, io, n);
     }
 
     for (int i = 0; i < n; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/dsp/Biquad.h"
 #include "processor/dsp/ChainContext.h"
 
 // The first stages of the chain: the mode pre-shaper, input gain with the mode's drive trim,
@@ -22,12 +23,12 @@ public:
 
     std::vector<SvfFilter> lowCutFilters;
     std::vector<SvfFilter> highCutFilters;
-    std::vector<IirFilter> tiltLowCutShelves;
-    std::vector<IirFilter> tiltHighBoostShelves;
-    std::vector<IirFilter> tiltLowBoostShelves;
-    std::vector<IirFilter> tiltHighCutShelves;
-    std::vector<IirFilter> clarityBoostShelves;
-    std::vector<IirFilter> clarityCutShelves;
+    std::vector<Biquad> tiltLowCutShelves;
+    std::vector<Biquad> tiltHighBoostShelves;
+    std::vector<Biquad> tiltLowBoostShelves;
+    std::vector<Biquad> tiltHighCutShelves;
+    std::vector<Biquad> clarityBoostShelves;
+    std::vector<Biquad> clarityCutShelves;
 
     int toneHoldCounter = 0; // carries over between sub-blocks and prepares
     bool toneActive = false;

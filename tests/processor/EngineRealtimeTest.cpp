@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "EngineTestSupport.h"
+#include "processor/dsp/Biquad.h"
 
 #include "support/TestHelpers.h"
 
@@ -111,29 +112,28 @@ TEST (EngineRealtime, AnInstanceWithoutEditorUsesLessThanOneMegabyte)
 
 TEST (EngineRealtime, PreparedFiltersTakeNewSetsWithoutAllocatingOrClearing)
 {
-    // A JUCE filter whose set changes order reallocates and clears its state on the next
-    // sample; prepared filters are already of the order every designed set has.
+    // Prepared filters start on a second-order pass-through; a designed set arriving mid-stream
+    // is taken without allocating and without clearing the filter's state.
     const juce::dsp::ProcessSpec processSpec { 48000.0, 64, 2 };
-    std::vector<IirFilter> filters;
-    prepareIirFilters (filters, processSpec);
+    std::vector<Biquad> filters;
+    prepareBiquads (filters, processSpec);
     ASSERT_EQ (filters.size(), 2u);
 
     auto lowPass = IirCoefficients::makeLowPass (48000.0, 500.0f, 0.707f);
     auto shelf = IirCoefficients::makeHighShelf (48000.0, 4000.0f, 0.707f, 2.0f);
     assignCoefficients (filters, lowPass);
 
-    float tail = 0.0f;
+    float samples[11] = { 1.0f };
+    float tail[1] = { 0.0f };
     {
         ScopedAllocationCount count;
-        filters[0].processSample (1.0f);
-        for (int i = 0; i < 10; ++i)
-            filters[0].processSample (0.0f);
+        biquadInPlace (filters[0], samples, 11);
         assignCoefficients (filters, shelf); // a new set mid-stream
-        tail = filters[0].processSample (0.0f);
+        biquadInPlace (filters[0], tail, 1);
         const auto t = count.tally();
         EXPECT_EQ (t.allocations, 0u);
         EXPECT_EQ (t.frees, 0u);
     }
-    EXPECT_NE (tail, 0.0f) << "the state was cleared by the set change";
+    EXPECT_NE (tail[0], 0.0f) << "the state was cleared by the set change";
     EXPECT_EQ (filters[1].coefficients, shelf);
 }
