@@ -27,10 +27,10 @@ public:
 
     // Takes the sample rate and clears the state. The channel count plays no part: one
     // filter serves one channel.
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept
+    void prepare (const juce::dsp::ProcessSpec& processSpec) noexcept
     {
-        jassert (spec.sampleRate > 0);
-        sampleRate = spec.sampleRate;
+        jassert (processSpec.sampleRate > 0);
+        sampleRate = processSpec.sampleRate;
         reset();
         update();
     }

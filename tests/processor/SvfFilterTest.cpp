@@ -55,17 +55,17 @@ class SvfFilterMatchesJuce : public testing::TestWithParam<SvfCase>
 TEST_P (SvfFilterMatchesJuce, SampleForSample)
 {
     const auto& p = GetParam();
-    const juce::dsp::ProcessSpec spec { p.sampleRate, 512, 1 };
+    const juce::dsp::ProcessSpec processSpec { p.sampleRate, 512, 1 };
 
     JuceSvf reference;
-    reference.prepare (spec);
+    reference.prepare (processSpec);
     reference.setType (p.type);
     reference.setResonance (p.resonance);
     reference.setCutoffFrequency (p.cutoff);
     reference.reset();
 
     SvfFilter filter;
-    filter.prepare (spec);
+    filter.prepare (processSpec);
     filter.setType (p.type);
     filter.setResonance (p.resonance);
     filter.setCutoffFrequency (p.cutoff);
