@@ -61,6 +61,20 @@ struct RampBlock
     float operator[] (int i) const noexcept { return isRamping ? values[i] : constant; }
 };
 
+// data[i] = data[i] x first[i] x second[i], in that order, on constants when neither ramp moves.
+inline void multiplyByRamps (float* data, int numSamples, const RampBlock& first, const RampBlock& second) noexcept
+{
+    if (! first.isRamping && ! second.isRamping)
+    {
+        const float a = first.constant, b = second.constant;
+        for (int i = 0; i < numSamples; ++i)
+            data[i] = data[i] * a * b;
+        return;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        data[i] = data[i] * first[i] * second[i];
+}
+
 // Expands `ramp` over `numSamples` into `buffer` (or a constant when it is not moving) and
 // advances it by `numSamples`. The buffer must already hold at least `numSamples` capacity
 // for the expansion to stay free of allocation.
@@ -73,7 +87,6 @@ RampBlock fillDecibelRampAsGain (int numSamples, LinearRamp& ramp, std::vector<f
 void advanceRamp (LinearRamp& ramp, int numSteps) noexcept;
 
 //==============================================================================
-using IirFilter = juce::dsp::IIR::Filter<float>;
 using IirCoefficients = juce::dsp::IIR::Coefficients<float>;
 
 // Sizes a per-channel state-variable filter array (one filter per channel) to the channel count
@@ -87,18 +100,3 @@ void prepareSvfFilters (std::vector<SvfFilter>& filters,
 
 // A fresh biquad pass-through set (b0 = a0 = 1, all else 0).
 IirCoefficients::Ptr makeSecondOrderPassThrough();
-
-// Sizes a per-channel array of biquad-style filters (JUCE's IIR filter or our Biquad) to the
-// channel count of processSpec; each starts on a second-order pass-through with a clear state.
-template <typename Filter>
-void prepareSecondOrderFilters (std::vector<Filter>& filters, const juce::dsp::ProcessSpec& processSpec)
-{
-    filters.resize ((size_t) processSpec.numChannels);
-    const auto passThrough = makeSecondOrderPassThrough();
-    for (auto& f : filters)
-    {
-        if (f.coefficients == nullptr || f.coefficients->getFilterOrder() != 2)
-            f.coefficients = passThrough;
-        f.reset();
-    }
-}

@@ -1,27 +1,11 @@
 #include "processor/dsp/InputStage.h"
 
+#include "processor/dsp/FilterSeries.h"
 
 #include <cmath>
 
 namespace
 {
-// Moves a cut filter to a new resonance and cutoff. The filter recomputes its coefficients
-// (a tangent) on every set call; a value that has not moved would give exactly the same
-// coefficients, so it is skipped.
-inline void moveCutFilter (SvfFilter& filter, float resonance, float cutoff) noexcept
-{
-    if (filter.getResonance() != resonance)
-        filter.setResonance (resonance);
-    if (filter.getCutoffFrequency() != cutoff)
-        filter.setCutoffFrequency (cutoff);
-}
-
-inline void moveCutFilter (SvfFilter& filter, float cutoff) noexcept
-{
-    if (filter.getCutoffFrequency() != cutoff)
-        filter.setCutoffFrequency (cutoff);
-}
-
 IirCoefficients::Ptr makeShelf (bool high, double sampleRate, float frequency, float q, float gainDb)
 {
     const auto f = limitDesignFrequency (frequency, sampleRate);
@@ -144,10 +128,7 @@ void InputStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& blo
 }
 
 // Gain and drive trim, then the low-cut and the high-cut, each cross-faded in by its on-ramp,
-// for numChannels channels from firstChannel on. The filters run on local copies, so their
-// coefficients and states stay in registers over the loop, and the channels' filter chains
-// advance side by side. Every sample sees the operations, in the same order, that running one
-// channel after the other gives it.
+// for numChannels channels from firstChannel on, side by side in one sample loop.
 template <int numChannels>
 void InputStage::processCuts (const ChainContext& ctx, juce::AudioBuffer<float>& block, int firstChannel) noexcept
 {
@@ -161,92 +142,25 @@ void InputStage::processCuts (const ChainContext& ctx, juce::AudioBuffer<float>&
     for (int c = 0; c < numChannels; ++c)
     {
         x[c] = block.getWritePointer (firstChannel + c);
+        multiplyByRamps (x[c], n, r.inputGainRamp, r.driveTrimRamp);
         lowCut[c] = lowCutFilters[(size_t) (firstChannel + c)];
         highCut[c] = highCutFilters[(size_t) (firstChannel + c)];
     }
 
-    // With gain, trim, cutoffs and on-weights all settled, the same work runs on constants
-    // (the cut filters then keep their coefficients for the whole sub-block).
-    const bool settled = ! (r.inputGainRamp.isRamping || r.driveTrimRamp.isRamping || r.lowCutFreqRamp.isRamping
-                            || r.lowCutOnRamp.isRamping || r.highCutFreqRamp.isRamping || r.highCutOnRamp.isRamping);
-
-    if (settled)
-    {
-        const float gain = r.inputGainRamp.constant;
-        const float trim = r.driveTrimRamp.constant;
-        const float lowOn = r.lowCutOnRamp.constant;
-        const float highOn = r.highCutOnRamp.constant;
+    // Settled cutoffs: the coefficients are set once for the whole sub-block.
+    const bool cutoffsMove = r.lowCutFreqRamp.isRamping || r.highCutFreqRamp.isRamping;
+    if (! cutoffsMove)
         for (int c = 0; c < numChannels; ++c)
         {
-            moveCutFilter (lowCut[c], resonance, juce::jlimit (10.0f, top, r.lowCutFreqRamp.constant));
-            moveCutFilter (highCut[c], juce::jlimit (10.0f, top, r.highCutFreqRamp.constant));
+            retuneFilter (lowCut[c], resonance, juce::jlimit (10.0f, top, r.lowCutFreqRamp.constant));
+            retuneFilter (highCut[c], juce::jlimit (10.0f, top, r.highCutFreqRamp.constant));
         }
 
-        if constexpr (numChannels == 2)
-        {
-            // Both channels in the two lanes of one register.
-            SvfFilterPair low (lowCut[0], lowCut[1]), high (highCut[0], highCut[1]);
-            const auto gainPair = FloatPair::splat (gain), trimPair = FloatPair::splat (trim);
-            const auto lowOnPair = FloatPair::splat (lowOn), highOnPair = FloatPair::splat (highOn);
-            float* const left = x[0];
-            float* const right = x[1];
-            for (int i = 0; i < n; ++i)
-            {
-                auto u = FloatPair::of (left[i], right[i]) * gainPair * trimPair;
-                auto y = low.processSample (u);
-                u = u + (y - u) * lowOnPair;
-                y = high.processSample (u);
-                const auto out = u + (y - u) * highOnPair;
-                left[i] = out.first();
-                right[i] = out.second();
-            }
-            low.storeStates (lowCut[0], lowCut[1]);
-            high.storeStates (highCut[0], highCut[1]);
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                for (int c = 0; c < numChannels; ++c)
-                {
-                    float u = x[c][i] * gain * trim;
-                    float y = lowCut[c].processSample (u);
-                    u = u + (y - u) * lowOn;
-                    y = highCut[c].processSample (u);
-                    x[c][i] = u + (y - u) * highOn;
-                }
-            }
-        }
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float gain = r.inputGainRamp[i], trim = r.driveTrimRamp[i];
-            const float lowCutoff = juce::jlimit (10.0f, top, r.lowCutFreqRamp[i]);
-            const float highCutoff = juce::jlimit (10.0f, top, r.highCutFreqRamp[i]);
-            const float lowOn = r.lowCutOnRamp[i], highOn = r.highCutOnRamp[i];
-
-            // Every channel's filters get the same settings: the coefficients are worked out
-            // once, for the first channel, and copied to the others.
-            moveCutFilter (lowCut[0], resonance, lowCutoff);
-            moveCutFilter (highCut[0], highCutoff);
-            for (int c = 1; c < numChannels; ++c)
-            {
-                lowCut[c].copyCoefficientsFrom (lowCut[0]);
-                highCut[c].copyCoefficientsFrom (highCut[0]);
-            }
-
-            for (int c = 0; c < numChannels; ++c)
-            {
-                float u = x[c][i] * gain * trim;
-                float y = lowCut[c].processSample (u);
-                u = u + (y - u) * lowOn;
-                y = highCut[c].processSample (u);
-                x[c][i] = u + (y - u) * highOn;
-            }
-        }
-    }
+    filterInSeries (x, n, lowCut, highCut, r.lowCutOnRamp, r.highCutOnRamp, cutoffsMove, [&] (int i)
+                    {
+                        retuneFilter (lowCut[0], resonance, juce::jlimit (10.0f, top, r.lowCutFreqRamp[i]));
+                        retuneFilter (highCut[0], juce::jlimit (10.0f, top, r.highCutFreqRamp[i]));
+                    });
 
     for (int c = 0; c < numChannels; ++c)
     {

@@ -1,6 +1,7 @@
 #include "processor/dsp/OutputStage.h"
 
 #include "processor/dsp/FastMath.h"
+#include "processor/dsp/FilterSeries.h"
 
 #include <array>
 #include <cmath>
@@ -66,33 +67,6 @@ float OutputStage::applyDrift (float x, float w, float amount) noexcept
 {
     return driftSample (x, w, amount);
 }
-
-namespace
-{
-// Moves an output filter's cutoff to its ramp value (limited to 10 Hz .. 0.49 fs). The
-// coefficients are only recomputed when the cutoff actually moves; the result is the same as
-// setting it every sample.
-inline void moveOutputFilter (SvfFilter& filter, float cutoffHz, float topCutoff) noexcept
-{
-    const float cutoff = juce::jlimit (10.0f, topCutoff, cutoffHz);
-    if (cutoff != filter.getCutoffFrequency())
-        filter.setCutoffFrequency (cutoff);
-}
-
-// The output trim and gain: x trim gain, in that order.
-void applyOutputGain (float* data, int n, const RampBlock& trim, const RampBlock& gain) noexcept
-{
-    if (! trim.isRamping && ! gain.isRamping)
-    {
-        const float t = trim.constant, g = gain.constant;
-        for (int i = 0; i < n; ++i)
-            data[i] = data[i] * t * g;
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-        data[i] = data[i] * trim[i] * gain[i];
-}
-} // namespace
 
 void OutputStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
@@ -168,7 +142,7 @@ void OutputStage::processChannels (const ChainContext& ctx, juce::AudioBuffer<fl
 
     for (int c = 0; c < numChannels; ++c)
     {
-        applyOutputGain (x[c], n, r.outputTrimRamp, r.outputGainRamp);
+        multiplyByRamps (x[c], n, r.outputTrimRamp, r.outputGainRamp);
         if (! driftOn)
             continue;
 
@@ -187,81 +161,20 @@ void OutputStage::processChannels (const ChainContext& ctx, juce::AudioBuffer<fl
         }
     }
 
-    if (! r.outputHpfFreqRamp.isRamping && ! r.outputLpfFreqRamp.isRamping)
-    {
-        // Settled cutoffs: the coefficients are set once for the whole sub-block.
-        const float hpfCutoff = juce::jlimit (10.0f, topCutoff, r.outputHpfFreqRamp.constant);
-        const float lpfCutoff = juce::jlimit (10.0f, topCutoff, r.outputLpfFreqRamp.constant);
+    // Settled cutoffs: the coefficients are set once for the whole sub-block.
+    const bool cutoffsMove = r.outputHpfFreqRamp.isRamping || r.outputLpfFreqRamp.isRamping;
+    if (! cutoffsMove)
         for (int c = 0; c < numChannels; ++c)
         {
-            if (hpf[c].getCutoffFrequency() != hpfCutoff)
-                hpf[c].setCutoffFrequency (hpfCutoff);
-            if (lpf[c].getCutoffFrequency() != lpfCutoff)
-                lpf[c].setCutoffFrequency (lpfCutoff);
+            retuneFilter (hpf[c], juce::jlimit (10.0f, topCutoff, r.outputHpfFreqRamp.constant));
+            retuneFilter (lpf[c], juce::jlimit (10.0f, topCutoff, r.outputLpfFreqRamp.constant));
         }
 
-        if constexpr (numChannels == 2)
-        {
-            // Both channels in the two lanes of one register.
-            SvfFilterPair high (hpf[0], hpf[1]), low (lpf[0], lpf[1]);
-            float* const left = x[0];
-            float* const right = x[1];
-            for (int i = 0; i < n; ++i)
-            {
-                auto v = FloatPair::of (left[i], right[i]);
-                auto y = high.processSample (v);
-                v = v + (y - v) * FloatPair::splat (r.outputHpfOnRamp[i]);
-                y = low.processSample (v);
-                const auto out = v + (y - v) * FloatPair::splat (r.outputLpfOnRamp[i]);
-                left[i] = out.first();
-                right[i] = out.second();
-            }
-            high.storeStates (hpf[0], hpf[1]);
-            low.storeStates (lpf[0], lpf[1]);
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                const float hpfOn = r.outputHpfOnRamp[i], lpfOn = r.outputLpfOnRamp[i];
-                for (int c = 0; c < numChannels; ++c)
-                {
-                    float v = x[c][i];
-                    float y = hpf[c].processSample (v);
-                    v = v + (y - v) * hpfOn;
-                    y = lpf[c].processSample (v);
-                    x[c][i] = v + (y - v) * lpfOn;
-                }
-            }
-        }
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float hpfCutoff = r.outputHpfFreqRamp[i], hpfOn = r.outputHpfOnRamp[i];
-            const float lpfCutoff = r.outputLpfFreqRamp[i], lpfOn = r.outputLpfOnRamp[i];
-
-            // Both channels' filters get the same settings: the coefficients are worked out
-            // once, for the first channel, and copied to the second.
-            moveOutputFilter (hpf[0], hpfCutoff, topCutoff);
-            moveOutputFilter (lpf[0], lpfCutoff, topCutoff);
-            for (int c = 1; c < numChannels; ++c)
-            {
-                hpf[c].copyCoefficientsFrom (hpf[0]);
-                lpf[c].copyCoefficientsFrom (lpf[0]);
-            }
-
-            for (int c = 0; c < numChannels; ++c)
-            {
-                float v = x[c][i];
-                float y = hpf[c].processSample (v);
-                v = v + (y - v) * hpfOn;
-                y = lpf[c].processSample (v);
-                x[c][i] = v + (y - v) * lpfOn;
-            }
-        }
-    }
+    filterInSeries (x, n, hpf, lpf, r.outputHpfOnRamp, r.outputLpfOnRamp, cutoffsMove, [&] (int i)
+                    {
+                        retuneFilter (hpf[0], juce::jlimit (10.0f, topCutoff, r.outputHpfFreqRamp[i]));
+                        retuneFilter (lpf[0], juce::jlimit (10.0f, topCutoff, r.outputLpfFreqRamp[i]));
+                    });
 
     for (int c = 0; c < numChannels; ++c)
     {

@@ -34,7 +34,7 @@ TEST (Biquad, CascadeMatchesJuceFiltersBitForBit)
     constexpr int length = 4000;
 
     std::vector<float> reference[numChannels], fused[numChannels], tap[numChannels], referenceTap[numChannels];
-    IirFilter juceFilters[numChannels][numStages];
+    juce::dsp::IIR::Filter<float> juceFilters[numChannels][numStages];
     Biquad biquads[numChannels][numStages];
     for (int c = 0; c < numChannels; ++c)
     {
