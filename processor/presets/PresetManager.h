@@ -52,9 +52,10 @@ public:
     juce::File getUserPresetFile (const juce::String& name) const;
 
     // Replaces the live parameter tree with the preset in `file`; parameters the file does not
-    // list keep their values. A missing file, a folder, malformed XML, a tree of another type
-    // or a value that is not a finite number changes nothing.
-    void loadPresetFile (const juce::File& file);
+    // list keep their values. True when the tree was replaced. An empty path, a missing file, a
+    // folder, an unreadable or oversized file, malformed XML, a tree of another type or a value
+    // that is not a finite number changes nothing and gives false.
+    bool loadPresetFile (const juce::File& file);
 
     // Ids of every .morv file below the Presets folder, sorted case-insensitively.
     juce::StringArray getPresetIds() const;
