@@ -248,3 +248,28 @@ TEST_F (SlotSwitch, NonFiniteValuesInABlobDoNotReachTheParameters)
     for (const auto& [id, v] : snapshot (p))
         EXPECT_TRUE (std::isfinite (v)) << id;
 }
+
+TEST_F (SlotSwitch, LiveSlotInfoFollowsTheLiveSlot)
+{
+    p.prepareToPlay (48000.0, 512);
+    auto& slots = p.getStateSlots();
+    slots.setActivePresetId ("User/Alpha");
+    set (p, "tapeMix", 15.0f);
+    slots.switchToStateB();
+    slots.setActivePresetId ("User/Beta");
+
+    struct Expected { int index; const char* id; int mask; };
+    auto check = [&] (Expected e)
+    {
+        const auto info = slots.getLiveSlotInfo();
+        EXPECT_EQ (info.index, e.index);
+        EXPECT_EQ (info.presetId, e.id);
+        EXPECT_EQ (info.dirtyMask, e.mask);
+    };
+
+    check ({ 1, "User/Beta", 0 });
+    set (p, "fetMix", 5.0f);
+    check ({ 1, "User/Beta", 1 << 8 });
+    slots.switchToStateA();
+    check ({ 0, "User/Alpha", 1 << 7 });
+}
