@@ -64,6 +64,7 @@ public:
     // prefers an existing file in the User folder. Every non-empty result is inside presetsRoot.
     juce::File resolvePresetFile (const juce::String& id) const;
 
+    // The store's name cleaning: PresetNames::sanitise.
     static juce::String sanitisePresetName (const juce::String& name);
 
     // Factory preset file names in installation order ("Default.morv" first).
