@@ -108,10 +108,7 @@ TEST_F (SlotSwitch, BypassSurvivesEverySwitch)
     for (auto on : sequence)
     {
         set (p, "bypassOn", on ? 1.0f : 0.0f);
-        if (p.getStateSlots().isStateA())
-            p.getStateSlots().switchToStateB();
-        else
-            p.getStateSlots().switchToStateA();
+        switchToOtherSlot (p);
         EXPECT_EQ (bypassOn (p), on);
     }
 

@@ -36,10 +36,7 @@ TEST (SlotSwitchThread, AutomationOnAnotherThreadWhileSwitching)
 
     for (int n = 0; n < 200; ++n)
     {
-        if (p.getStateSlots().isStateA())
-            p.getStateSlots().switchToStateB();
-        else
-            p.getStateSlots().switchToStateA();
+        switchToOtherSlot (p);
 
         EXPECT_FLOAT_EQ (realValue (p, "tubeMix"), p.getStateSlots().isStateA() ? 10.0f : 20.0f) << n;
         EXPECT_TRUE (bypassOn (p)) << n;
@@ -92,10 +89,7 @@ TEST (SlotSwitchThread, HostSavesOnItsOwnThreadWhileSlotsChange)
 
     for (int n = 0; n < 100; ++n)
     {
-        if (p.getStateSlots().isStateA())
-            p.getStateSlots().switchToStateB();
-        else
-            p.getStateSlots().switchToStateA();
+        switchToOtherSlot (p);
         set (p, "tubeMix", (float) n);
         p.getStateSlots().setActivePresetId ("User/Preset " + juce::String (n));
     }
@@ -201,12 +195,7 @@ TEST (SlotSwitchThread, LiveSlotInfoReadOnAnotherThreadWhileSwitching)
         std::this_thread::yield();
 
     for (int n = 0; n < 200; ++n)
-    {
-        if (p.getStateSlots().isStateA())
-            p.getStateSlots().switchToStateB();
-        else
-            p.getStateSlots().switchToStateA();
-    }
+        switchToOtherSlot (p);
 
     stop.store (true);
     reader.join();
