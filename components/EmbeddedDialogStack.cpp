@@ -52,9 +52,6 @@ EmbeddedDialogStack::EmbeddedDialogStack (juce::Component& parentToCover)
 
 EmbeddedDialogStack::~EmbeddedDialogStack()
 {
-    // From here on no finish step reports a result or calls back into the stack.
-    detachFromDialogs();
-
     auto hosts = std::move (embeddedDialogs);
     embeddedDialogs.clear();
     topDialog = nullptr;
