@@ -59,7 +59,7 @@ void runAutomated (benchmark::State& state, bool withRequests)
     juce::MidiBuffer midi;
     fillNoise (buffer);
 
-    auto& raw = processor.rawParameterValues;
+    auto& raw = processor.getRawParameterValues();
     int block = 0;
     for (auto _ : state)
     {

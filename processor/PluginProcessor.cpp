@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "processor/state/StateXml.h"
+
 juce::AudioProcessor::BusesProperties MorvVeltraneAudioProcessor::makeBuses()
 {
     return BusesProperties()
@@ -8,11 +10,11 @@ juce::AudioProcessor::BusesProperties MorvVeltraneAudioProcessor::makeBuses()
 }
 
 // Construction order: bases, the parameter tree, the reset members (declaration order), the
-// tree's filter-OFF marker, the preset store, the meter levels, the raw-value cache, the
-// tracked-parameter list, both slots with their baselines, the parameter listeners, and last
-// the coefficient builder thread, so that the thread never sees a half-built processor.
-// Destruction runs the other way: the pending broadcast is cancelled first, the listeners
-// removed and the builder thread stopped before any member goes away.
+// tree's filter-OFF marker, the preset store (which may save the default preset from the marked
+// tree), the raw-value cache, the A/B slots with their baselines and parameter listener, and
+// last the coefficient builder thread, so that the thread never sees a half-built processor.
+// Destruction runs the other way: the builder thread is stopped and the pending broadcast
+// cancelled before any member goes away.
 MorvVeltraneAudioProcessor::MorvVeltraneAudioProcessor()
     : juce::AudioProcessor (makeBuses()),
       parameters (*this, nullptr, "VeltraneParamsV2", createParameterLayout())
@@ -20,17 +22,23 @@ MorvVeltraneAudioProcessor::MorvVeltraneAudioProcessor()
     parameters.state.setProperty ("filterOffSentinelsVersion", 1, nullptr);
     presetManager = std::make_unique<PresetManager> (parameters, "VELT");
     cacheParameterPointers();
-    initialiseSlotsAndTracking();
+    stateSlots = std::make_unique<AbStateSlots> (parameters, presetManager.get(),
+                                                 AbStateSlots::Callbacks { [this] { bumpPresetRevision(); },
+                                                                           [this] { requestChangeBroadcast(); } });
 
-    startCoeffBuilderThread(); // keep last
+    coeffBuilderThread = std::make_unique<CoeffBuilderThread> (engine.getCoeffBuilder()); // keep last
+    coeffBuilderThread->startThread();
 }
 
 MorvVeltraneAudioProcessor::~MorvVeltraneAudioProcessor()
 {
-    stopCoeffBuilderThread(); // keep first
+    // Exit flag, wake-up, up to 1500 ms for the current build to finish, then the thread goes.
+    coeffBuilderThread->stop(); // keep first
+    coeffBuilderThread.reset();
+
     cancelPendingUpdate();
     changeBroadcastPending.store (false);
-    releaseSlotsAndTracking();
+    stateSlots.reset(); // its parameter listeners go before the tree does
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout MorvVeltraneAudioProcessor::createParameterLayout()
@@ -56,8 +64,8 @@ bool MorvVeltraneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layo
 //==============================================================================
 void MorvVeltraneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    seedInactiveSlot();
-    prepareEngine (sampleRate, maximumExpectedSamplesPerBlock);
+    stateSlots->seedInactiveSlot();
+    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels());
 }
 
 void MorvVeltraneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -71,8 +79,50 @@ juce::AudioProcessorEditor* MorvVeltraneAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-// getStateInformation and setStateInformation (the host state chunk) are in
-// ProcessorStateChunk.cpp; parameterChanged (the dirty-tracking listener) is in DirtyTracking.cpp.
+//==============================================================================
+// The host state chunk: the A/B slots' part (which slot is live, both slots and their
+// metadata), the keyboard-shortcuts setting, the global bypass and the version.
+void MorvVeltraneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement root ("VeltraneState");
+    stateSlots->writeToChunk (root);
+    root.setAttribute ("uiShortcutsEnabled", uiShortcutsEnabled.load() ? 1 : 0);
+    root.setAttribute ("globalBypassOn", rawParameterValues[kBypassOn]->load() > 0.5f ? 1 : 0);
+    root.setAttribute ("pluginVersion", "1.3.0");
+    copyXmlToBinary (root, destData);
+}
+
+// Project data comes from outside: malformed data or another plug-in's chunk changes nothing,
+// and no exception leaves this function.
+void MorvVeltraneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    try
+    {
+        if (data == nullptr || sizeInBytes <= 0)
+            return;
+
+        const auto root = StateXml::readXmlFromBinary (data, (size_t) sizeInBytes);
+        if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("VeltraneState"))
+            return;
+
+        uiShortcutsEnabled.store (root->getBoolAttribute ("uiShortcutsEnabled", true));
+        const auto bypass = root->getBoolAttribute ("globalBypassOn", false);
+
+        stateSlots->restoreFromChunk (*root);
+
+        // The slots never carry the bypass: restore it as a change the host sees.
+        if (auto* bypassParameter = parameters.getParameter (ParamIDs::bypassOn))
+        {
+            bypassParameter->beginChangeGesture();
+            bypassParameter->setValueNotifyingHost (bypass ? 1.0f : 0.0f);
+            bypassParameter->endChangeGesture();
+        }
+    }
+    catch (...)
+    {
+        stateSlots->endDirtyTrackingSuppression();
+    }
+}
 
 //==============================================================================
 void MorvVeltraneAudioProcessor::setV3Enabled (bool on)
@@ -87,6 +137,7 @@ void MorvVeltraneAudioProcessor::setV3Amount (float x) noexcept
     v3Amount.store (! (x >= 0.0f) ? 0.0f : (x > 5.0f ? 5.0f : x));
 }
 
+//==============================================================================
 void MorvVeltraneAudioProcessor::addChangeListener (juce::ChangeListener* listener)
 {
     if (listener != nullptr)

@@ -3,21 +3,28 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/Parameters.h"
-#include "processor/PresetManager.h"
-#include "processor/StateSlot.h"
 #include "processor/dsp/VeltraneEngine.h"
+#include "processor/presets/PresetManager.h"
+#include "processor/state/AbStateSlots.h"
 
-#include <array>
 #include <atomic>
-#include <unordered_map>
-#include <vector>
+#include <memory>
 
+// The plug-in's juce::AudioProcessor: the hub that owns the parameter tree, the DSP engine
+// with its coefficient builder thread, the preset store and the A/B compare state, and
+// delegates to them. It also holds the instance settings the editor shows (V3 switch and
+// amount, keyboard shortcuts) and the notification chain by which any thread tells the editor
+// that something changed: two revision counters and one change broadcast per burst, delivered
+// on the message thread and dropped while no change listener is registered.
 class MorvVeltraneAudioProcessor : public juce::AudioProcessor,
                                    public juce::ChangeBroadcaster,
-                                   public juce::AudioProcessorValueTreeState::Listener,
                                    public juce::AsyncUpdater
 {
 public:
+    using CoeffBundle = ::CoeffBundle;
+    using CoeffRequest = ::CoeffRequest;
+    using CoeffBuilderThread = ::CoeffBuilderThread;
+
     MorvVeltraneAudioProcessor();
     ~MorvVeltraneAudioProcessor() override;
 
@@ -43,23 +50,49 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // juce::AudioProcessorValueTreeState::Listener
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-
-    // juce::AsyncUpdater
+    // juce::AsyncUpdater: the message-thread end of the notification chain
     void handleAsyncUpdate() override;
 
-    //==============================================================================
-    // Parameters
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-    void cacheParameterPointers();
 
     //==============================================================================
-    // Instance settings and notifiers (any thread)
-    void setUiShortcutsEnabled (bool enabled) noexcept { uiShortcutsEnabled.store (enabled); }
+    // The units this processor owns
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    const juce::AudioProcessorValueTreeState& getParameterTree() const noexcept { return parameters; }
+    const RawParameterArray& getRawParameterValues() const noexcept { return rawParameterValues; }
+
+    AbStateSlots& getStateSlots() noexcept { return *stateSlots; }
+    const AbStateSlots& getStateSlots() const noexcept { return *stateSlots; }
+
+    // The preset store; the editor keeps this plain pointer, never owning it.
+    PresetManager* getPresetManager() const noexcept { return presetManager.get(); }
+
+    VeltraneEngine& getEngine() noexcept { return engine; }
+    const CoeffBuilderThread* getCoeffBuilderThread() const noexcept { return coeffBuilderThread.get(); }
+
+    //==============================================================================
+    // Meter and auto-gain readers for the editor (any thread)
+    float getMeterLevelDb (int channel) const noexcept { return engine.getMeterLevelDb (channel); }
+    int getMeterUpdateCounter() const noexcept { return engine.getMeterUpdateCounter(); }
+    juce::String getAutoGainDebugText() const { return engine.autoGain.getAutoGainDebugText(); }
+
+    //==============================================================================
+    // Instance settings (any thread). Only the shortcuts setting is saved with the host state.
     bool getUiShortcutsEnabled() const noexcept { return uiShortcutsEnabled.load(); }
-    void setV3Enabled (bool on);
-    void setV3Amount (float x) noexcept;
+    void setUiShortcutsEnabled (bool enabled) noexcept { uiShortcutsEnabled.store (enabled); }
+    bool getV3Enabled() const noexcept { return v3Enabled.load(); }
+    void setV3Enabled (bool on);              // bumps the feature revision when the value changes
+    float getV3Amount() const noexcept { return v3Amount.load(); }
+    void setV3Amount (float x) noexcept;      // kept within 0..5; NaN counts as 0
+
+    //==============================================================================
+    // Notifiers (any thread, the audio thread included: no lock, no allocation)
+    void requestChangeBroadcast();
+    void bumpPresetRevision();
+    void bumpFeatureRevision();
+    int getPresetRevision() const noexcept { return presetRevision.load(); }
+    int getFeatureRevision() const noexcept { return featureRevision.load(); }
+    bool isChangeBroadcastPending() const noexcept { return changeBroadcastPending.load(); }
 
     // Change listeners are counted so that a broadcast with nobody listening is dropped.
     void addChangeListener (juce::ChangeListener* listener);
@@ -67,12 +100,13 @@ public:
     void removeAllChangeListeners();
     int getNumChangeListeners() const noexcept { return registeredChangeListeners.size(); }
 
-    void requestChangeBroadcast();
-    void bumpPresetRevision();
-    void bumpFeatureRevision();
+private:
+    static BusesProperties makeBuses();
+    void cacheParameterPointers();
 
-    //==============================================================================
+    // Declaration order is construction order; see the constructor.
     juce::AudioProcessorValueTreeState parameters;
+    RawParameterArray rawParameterValues {};
 
     std::atomic<bool> changeBroadcastPending { false };
     std::atomic<int> presetRevision { 0 };
@@ -80,101 +114,12 @@ public:
     std::atomic<bool> v3Enabled { false };
     std::atomic<float> v3Amount { 1.0f };
     std::atomic<bool> uiShortcutsEnabled { true };
-
-    std::array<std::atomic<float>*, kNumParams> rawParameterValues {};
-
-    // Preset store on disk; the editor takes a plain pointer to it.
-    std::unique_ptr<PresetManager> presetManager;
-
-    //==============================================================================
-    // A/B slots, dirty tracking, host state chunk and slot exchange
-    // (ProcessorSlots.cpp, DirtyTracking.cpp, ProcessorStateChunk.cpp, StateMigration.cpp,
-    // SlotExchange.cpp)
-    void switchToStateA();
-    void switchToStateB();
-    void captureLiveState (juce::MemoryBlock& dest);
-    bool applySlotBlob (const juce::MemoryBlock& blob);
-    void normaliseStateBlob (juce::MemoryBlock& blob);
-    void seedInactiveSlot();
-    juce::String getDefaultPresetId() const;
-
-    void captureBaseline (int slot);
-    void ensureBaseline (int slot);
-    void recomputeDirtyMask (int slot);
-    void setActivePresetId (const juce::String& id);
-    void suppressDirtyTracking (int ms);
-    bool isDirtyTrackingSuppressed() const noexcept;
-    void endDirtyTrackingSuppression() noexcept;
-    static float quantiseNormalisedValue (const juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float x);
-    static juce::String formatTrackedValue (const juce::String& id, double v);
-    static bool valuesMatchAsText (const juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float a, float b);
-
-    static juce::String formatBaselineText (const std::array<float, kNumTrackedParams>& values);
-    static bool parseBaselineText (const juce::String& text, std::array<float, kNumTrackedParams>& values);
-    static void migrateStateTree (juce::ValueTree& tree);
-    static void migrateFilterOffSentinels (juce::ValueTree node);
-
-    bool copySlot (int from, int to);
-    bool resetSlotToDefault (int slot);
-    bool getSlotStateBlob (int slot, juce::MemoryBlock& out);
-    bool loadSlotState (int slot, const juce::MemoryBlock& blob);
-    void setSlotMeta (int slot, const juce::String& id, bool dirty, bool valid, const std::vector<float>& values);
-    bool isValidStateBlob (const juce::MemoryBlock& blob) const;
-    void getSlotBaseline (int slot, std::vector<float>& out) const;
-    juce::String getSlotPresetId (int slot) const;
-    bool isSlotDirty (int slot) const noexcept;
-    bool isSlotBaselineValid (int slot) const noexcept;
-
-    StateSlot slots[2];                       // slot A at 0, slot B at 1
-    std::atomic<bool> isStateA { true };      // slot A is live
-    juce::SpinLock stateLock;                 // guards the two stateBlob fields only
-    std::atomic<bool> inactiveSlotSeeded { false };
-    juce::StringArray trackedParameterIds;
-    std::unordered_map<juce::String, int> trackedParameterIndex;
-    std::atomic<juce::uint32> stateSuppressUntilMs { 0 };
-
-private:
-    void initialiseSlotsAndTracking();
-    void releaseSlotsAndTracking();
-    void switchToSlot (int entering);
-    bool applyParsedStateTree (juce::ValueTree incoming);
-    void restoreStateChunk (const juce::XmlElement& root);
-    bool captureLiveStateInto (juce::MemoryBlock& dest);
-    juce::RangedAudioParameter* getTrackedParameter (int index) const noexcept;
-    int computeDirtyMask (int slot) const;
-    static int clampSlotIndex (int slot) noexcept { return slot < 0 ? 0 : (slot > 1 ? 1 : slot); }
-    int liveSlotIndex() const noexcept { return isStateA.load() ? 0 : 1; }
-
-    std::array<juce::RangedAudioParameter*, kNumTrackedParams> trackedParameters {};
-    // End of A/B slots block
-    //==============================================================================
-
-public:
-    //==============================================================================
-    // DSP engine (processor/dsp/, processor/ProcessorEngine.cpp)
-    using CoeffBundle = ::CoeffBundle;
-    using CoeffRequest = ::CoeffRequest;
-    using CoeffBuilderThread = ::CoeffBuilderThread;
-
-    void prepareEngine (double sampleRate, int maximumExpectedSamplesPerBlock);
-    VeltraneEngine& getEngine() noexcept { return engine; }
-    float getMeterLevelDb (int channel) const noexcept { return engine.getMeterLevelDb (channel); }
-    int getMeterUpdateCounter() const noexcept { return engine.getMeterUpdateCounter(); }
-
-    VeltraneEngine engine { rawParameterValues, v3Enabled, v3Amount };
-    std::unique_ptr<CoeffBuilderThread> coeffBuilderThread; // started last, stopped first
-
-    //==============================================================================
-    // Output stage and auto gain readers (processor/ProcessorOutput.cpp)
-    juce::String getAutoGainDebugText() const;
-
-private:
     juce::Array<juce::ChangeListener*> registeredChangeListeners; // message thread only
 
-    static BusesProperties makeBuses();
-
-    void startCoeffBuilderThread();
-    void stopCoeffBuilderThread();
+    std::unique_ptr<PresetManager> presetManager;
+    std::unique_ptr<AbStateSlots> stateSlots;
+    VeltraneEngine engine { rawParameterValues, v3Enabled, v3Amount };
+    std::unique_ptr<CoeffBuilderThread> coeffBuilderThread; // started last, stopped first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvVeltraneAudioProcessor)
 };

@@ -71,9 +71,9 @@ TEST (CoeffBuilder, RequestIfChangedUsesTolerances)
 TEST (CoeffBuilderThread, PublishesOnceAfterPrepareAndTheBlockInstallsIt)
 {
     MorvVeltraneAudioProcessor p;
-    ASSERT_NE (p.coeffBuilderThread, nullptr);
-    EXPECT_TRUE (p.coeffBuilderThread->isThreadRunning());
-    EXPECT_EQ (p.coeffBuilderThread->getThreadName(), "VeltraneCoeffBuilder");
+    ASSERT_NE (p.getCoeffBuilderThread(), nullptr);
+    EXPECT_TRUE (p.getCoeffBuilderThread()->isThreadRunning());
+    EXPECT_EQ (p.getCoeffBuilderThread()->getThreadName(), "VeltraneCoeffBuilder");
 
     setParameterValue (p, ParamIDs::tapeMix, 40.0f);
     prepareProcessor (p, 48000.0, 256);

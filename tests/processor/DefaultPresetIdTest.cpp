@@ -5,8 +5,8 @@
 TEST (DefaultPresetId, FallsBackThroughTheAvailablePresets)
 {
     MorvVeltraneAudioProcessor p;
-    ASSERT_NE (p.presetManager, nullptr);
-    const auto root = p.presetManager->presetsRoot;
+    ASSERT_NE (p.getPresetManager(), nullptr);
+    const auto root = p.getPresetManager()->presetsRoot;
     ASSERT_TRUE (root.isAChildOf (veltrane::test::currentHome()));
 
     auto write = [] (const juce::File& f)
@@ -16,28 +16,28 @@ TEST (DefaultPresetId, FallsBackThroughTheAvailablePresets)
     };
 
     ASSERT_TRUE (root.getChildFile ("Factory/Default.morv").existsAsFile());
-    EXPECT_EQ (p.getDefaultPresetId(), "Factory/Default");
+    EXPECT_EQ (p.getStateSlots().getDefaultPresetId(), "Factory/Default");
 
     // Without the factory default: a "Default" preset, first in the user folder, then directly
     // in the presets folder.
     ASSERT_TRUE (root.getChildFile ("Factory").deleteRecursively());
     write (root.getChildFile ("User/Default.morv"));
     write (root.getChildFile ("User/A9.morv"));
-    EXPECT_EQ (p.getDefaultPresetId(), "Default");
+    EXPECT_EQ (p.getStateSlots().getDefaultPresetId(), "Default");
 
     ASSERT_TRUE (root.getChildFile ("User/Default.morv").deleteFile());
     write (root.getChildFile ("Default.morv"));
-    EXPECT_EQ (p.getDefaultPresetId(), "Default");
+    EXPECT_EQ (p.getStateSlots().getDefaultPresetId(), "Default");
     ASSERT_TRUE (root.getChildFile ("Default.morv").deleteFile());
 
     // A folder named like the preset does not count.
     ASSERT_TRUE (root.getChildFile ("Factory/Default.morv").createDirectory());
     write (root.getChildFile ("User/b.morv"));
     write (root.getChildFile ("User/A10.morv"));
-    EXPECT_EQ (p.getDefaultPresetId(), "User/A10");
+    EXPECT_EQ (p.getStateSlots().getDefaultPresetId(), "User/A10");
     ASSERT_TRUE (root.getChildFile ("Factory").deleteRecursively());
 
     // No preset at all.
     ASSERT_TRUE (root.getChildFile ("User").deleteRecursively());
-    EXPECT_EQ (p.getDefaultPresetId(), "Factory/Default");
+    EXPECT_EQ (p.getStateSlots().getDefaultPresetId(), "Factory/Default");
 }

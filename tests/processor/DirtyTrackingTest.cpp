@@ -8,7 +8,7 @@ struct DirtyTracking : ::testing::Test
 {
     MorvVeltraneAudioProcessor p;
 
-    int mask() const { return p.slots[p.isStateA.load() ? 0 : 1].dirtyMask.load(); }
+    int mask() const { return p.getStateSlots().getSlotDirtyMask (p.getStateSlots().isStateA() ? 0 : 1); }
 };
 
 } // namespace
@@ -16,21 +16,21 @@ struct DirtyTracking : ::testing::Test
 TEST (DirtyTrackingSetup, BothSlotsStartCleanWithBaselinesOfTheInitialValues)
 {
     MorvVeltraneAudioProcessor p;
-    EXPECT_EQ (p.presetRevision.load(), 2);
+    EXPECT_EQ (p.getPresetRevision(), 2);
     for (int s = 0; s < 2; ++s)
     {
-        EXPECT_TRUE (p.isSlotBaselineValid (s));
-        EXPECT_FALSE (p.isSlotDirty (s));
-        EXPECT_EQ (p.getSlotPresetId (s), "Factory/Default");
+        EXPECT_TRUE (p.getStateSlots().isSlotBaselineValid (s));
+        EXPECT_FALSE (p.getStateSlots().isSlotDirty (s));
+        EXPECT_EQ (p.getStateSlots().getSlotPresetId (s), "Factory/Default");
     }
 
-    ASSERT_EQ (p.trackedParameterIds.size(), kNumTrackedParams);
-    EXPECT_FALSE (p.trackedParameterIds.contains ("bypassOn"));
-    EXPECT_EQ (p.trackedParameterIds[0], "inputGain");
-    EXPECT_EQ (p.trackedParameterIds[8], "fetMix");
-    EXPECT_EQ (p.trackedParameterIds[18], "outputLpf");
+    ASSERT_EQ (p.getStateSlots().getTrackedParameterIds().size(), kNumTrackedParams);
+    EXPECT_FALSE (p.getStateSlots().getTrackedParameterIds().contains ("bypassOn"));
+    EXPECT_EQ (p.getStateSlots().getTrackedParameterIds()[0], "inputGain");
+    EXPECT_EQ (p.getStateSlots().getTrackedParameterIds()[8], "fetMix");
+    EXPECT_EQ (p.getStateSlots().getTrackedParameterIds()[18], "outputLpf");
     for (int i = 0; i < kNumTrackedParams; ++i)
-        EXPECT_EQ (p.trackedParameterIndex.at (p.trackedParameterIds[i]), i);
+        EXPECT_EQ (p.getStateSlots().getTrackedParameterIndex (p.getStateSlots().getTrackedParameterIds()[i]), i);
 }
 
 TEST_F (DirtyTracking, SmallChangesStayCleanAndEachTransitionBumpsOnce)
@@ -46,11 +46,11 @@ TEST_F (DirtyTracking, SmallChangesStayCleanAndEachTransitionBumpsOnce)
 
     for (const auto& s : steps)
     {
-        const auto before = p.presetRevision.load();
+        const auto before = p.getPresetRevision();
         set (p, "inputGain", s.gain);
-        EXPECT_EQ (p.isSlotDirty (0), s.dirty) << s.gain;
+        EXPECT_EQ (p.getStateSlots().isSlotDirty (0), s.dirty) << s.gain;
         EXPECT_EQ (mask(), s.dirty ? 1 : 0) << s.gain;
-        EXPECT_EQ (p.presetRevision.load() - before, s.bumps) << s.gain;
+        EXPECT_EQ (p.getPresetRevision() - before, s.bumps) << s.gain;
     }
 }
 
@@ -59,27 +59,27 @@ TEST_F (DirtyTracking, SecondDirtyBitBumpsNothingAndTheSlotStaysDirtyThroughTheF
     set (p, "tubeMix", 20.0f);
     ASSERT_EQ (mask(), 1 << 6);
 
-    const auto before = p.presetRevision.load();
+    const auto before = p.getPresetRevision();
     set (p, "fetMix", 5.0f);
     EXPECT_EQ (mask(), (1 << 6) | (1 << 8));
     set (p, "fetMix", 0.0f);
     EXPECT_EQ (mask(), 1 << 6);
-    EXPECT_TRUE (p.isSlotDirty (0));
-    EXPECT_EQ (p.presetRevision.load(), before);
+    EXPECT_TRUE (p.getStateSlots().isSlotDirty (0));
+    EXPECT_EQ (p.getPresetRevision(), before);
 }
 
 TEST_F (DirtyTracking, BypassNeverTouchesAMask)
 {
-    const auto before = p.presetRevision.load();
+    const auto before = p.getPresetRevision();
     set (p, "bypassOn", 1.0f);
     EXPECT_EQ (mask(), 0);
     set (p, "clarityOn", 0.0f);
     ASSERT_EQ (mask(), 1 << 15);
-    const auto dirtyRevision = p.presetRevision.load();
+    const auto dirtyRevision = p.getPresetRevision();
     set (p, "bypassOn", 0.0f);
     set (p, "bypassOn", 1.0f);
     EXPECT_EQ (mask(), 1 << 15);
-    EXPECT_EQ (p.presetRevision.load(), dirtyRevision);
+    EXPECT_EQ (p.getPresetRevision(), dirtyRevision);
     EXPECT_EQ (dirtyRevision - before, 1);
 }
 
@@ -112,88 +112,88 @@ TEST (TrackedValueText, ShowsEachKindAtItsResolution)
         { "autoGainOn", 1.0, "1" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (MorvVeltraneAudioProcessor::formatTrackedValue (c.id, c.v), juce::String (c.text)) << c.id << " " << c.v;
+        EXPECT_EQ (TrackedValues::formatTrackedValue (c.id, c.v), juce::String (c.text)) << c.id << " " << c.v;
 }
 
 TEST (TrackedValueText, QuantisedValuesMatchWhenTheirTextsMatch)
 {
     MorvVeltraneAudioProcessor p;
-    auto& apvts = p.parameters;
+    auto& apvts = p.getParameterTree();
     auto norm = [&] (const char* id, float real) { return apvts.getParameter (id)->convertTo0to1 (real); };
 
     // A "highCutFreq" baseline of OFF matches any value above 20000 Hz.
-    const auto off = MorvVeltraneAudioProcessor::quantiseNormalisedValue (apvts, "highCutFreq", 1.0f);
+    const auto off = TrackedValues::quantiseNormalisedValue (apvts, "highCutFreq", 1.0f);
     EXPECT_FLOAT_EQ (apvts.getParameter ("highCutFreq")->convertFrom0to1 (off), 20001.0f);
-    EXPECT_TRUE (MorvVeltraneAudioProcessor::valuesMatchAsText (apvts, "highCutFreq", off, 0.999f));
-    EXPECT_FALSE (MorvVeltraneAudioProcessor::valuesMatchAsText (apvts, "highCutFreq", off, norm ("highCutFreq", 20000.0f)));
+    EXPECT_TRUE (TrackedValues::valuesMatchAsText (apvts, "highCutFreq", off, 0.999f));
+    EXPECT_FALSE (TrackedValues::valuesMatchAsText (apvts, "highCutFreq", off, norm ("highCutFreq", 20000.0f)));
 
     // Quantising snaps to the shown text and is stable; out-of-range input is clamped.
-    const auto q = MorvVeltraneAudioProcessor::quantiseNormalisedValue (apvts, "toneTilt", norm ("toneTilt", 1.236f));
+    const auto q = TrackedValues::quantiseNormalisedValue (apvts, "toneTilt", norm ("toneTilt", 1.236f));
     EXPECT_NEAR (apvts.getParameter ("toneTilt")->getNormalisableRange().convertFrom0to1 (q), 1.24f, 1.0e-5f);
-    EXPECT_EQ (MorvVeltraneAudioProcessor::quantiseNormalisedValue (apvts, "toneTilt", q), q);
-    EXPECT_EQ (MorvVeltraneAudioProcessor::quantiseNormalisedValue (apvts, "globalMix", -3.0f), 0.0f);
-    EXPECT_EQ (MorvVeltraneAudioProcessor::quantiseNormalisedValue (apvts, "globalMix", 7.0f), 1.0f);
-    EXPECT_EQ (MorvVeltraneAudioProcessor::quantiseNormalisedValue (apvts, "noSuchParameter", 0.25f), 0.25f);
-    EXPECT_TRUE (MorvVeltraneAudioProcessor::valuesMatchAsText (apvts, "noSuchParameter", 0.25f, 0.2500005f));
-    EXPECT_FALSE (MorvVeltraneAudioProcessor::valuesMatchAsText (apvts, "noSuchParameter", 0.25f, 0.2501f));
+    EXPECT_EQ (TrackedValues::quantiseNormalisedValue (apvts, "toneTilt", q), q);
+    EXPECT_EQ (TrackedValues::quantiseNormalisedValue (apvts, "globalMix", -3.0f), 0.0f);
+    EXPECT_EQ (TrackedValues::quantiseNormalisedValue (apvts, "globalMix", 7.0f), 1.0f);
+    EXPECT_EQ (TrackedValues::quantiseNormalisedValue (apvts, "noSuchParameter", 0.25f), 0.25f);
+    EXPECT_TRUE (TrackedValues::valuesMatchAsText (apvts, "noSuchParameter", 0.25f, 0.2500005f));
+    EXPECT_FALSE (TrackedValues::valuesMatchAsText (apvts, "noSuchParameter", 0.25f, 0.2501f));
 }
 
 TEST_F (DirtyTracking, SlotsWithoutAValidBaselineAreLeftAlone)
 {
-    p.slots[0].baselineValid.store (false);
+    p.getStateSlots().setSlotMeta (0, "Factory/Default", false, false, {});
     set (p, "depthGain", 4.0f);
     set (p, "globalMix", 50.0f);
     EXPECT_EQ (mask(), 0);
 
-    p.recomputeDirtyMask (0);
+    p.getStateSlots().recomputeDirtyMask (0);
     EXPECT_EQ (mask(), 0);
 
     // Slot indices outside 0..1 do nothing.
-    const auto revision = p.presetRevision.load();
-    p.captureBaseline (2);
-    p.recomputeDirtyMask (-1);
-    p.ensureBaseline (5);
-    EXPECT_EQ (p.presetRevision.load(), revision);
+    const auto revision = p.getPresetRevision();
+    p.getStateSlots().captureBaseline (2);
+    p.getStateSlots().recomputeDirtyMask (-1);
+    p.getStateSlots().ensureBaseline (5);
+    EXPECT_EQ (p.getPresetRevision(), revision);
 }
 
 TEST_F (DirtyTracking, SettingTheActivePresetMakesTheLiveSlotClean)
 {
     set (p, "outputGain", -6.0f);
-    ASSERT_TRUE (p.isSlotDirty (0));
-    p.suppressDirtyTracking (10000);
+    ASSERT_TRUE (p.getStateSlots().isSlotDirty (0));
+    p.getStateSlots().suppressDirtyTracking (10000);
 
-    p.setActivePresetId ("User/Loud");
-    EXPECT_FALSE (p.isSlotDirty (0));
-    EXPECT_EQ (p.getSlotPresetId (0), "User/Loud");
-    EXPECT_EQ (p.stateSuppressUntilMs.load(), 0u) << "ends any mute window";
+    p.getStateSlots().setActivePresetId ("User/Loud");
+    EXPECT_FALSE (p.getStateSlots().isSlotDirty (0));
+    EXPECT_EQ (p.getStateSlots().getSlotPresetId (0), "User/Loud");
+    EXPECT_EQ (p.getStateSlots().getDirtyTrackingSuppressedUntilMs(), 0u) << "ends any mute window";
 
     set (p, "outputGain", 0.0f);
-    EXPECT_TRUE (p.isSlotDirty (0)) << "the loaded values are the new baseline";
+    EXPECT_TRUE (p.getStateSlots().isSlotDirty (0)) << "the loaded values are the new baseline";
 
-    p.setActivePresetId ({});
-    EXPECT_EQ (p.getSlotPresetId (0), p.getDefaultPresetId());
-    EXPECT_FALSE (p.isSlotDirty (0));
+    p.getStateSlots().setActivePresetId ({});
+    EXPECT_EQ (p.getStateSlots().getSlotPresetId (0), p.getStateSlots().getDefaultPresetId());
+    EXPECT_FALSE (p.getStateSlots().isSlotDirty (0));
 }
 
 TEST_F (DirtyTracking, MuteWindowsOnlyMoveForward)
 {
     const auto now = juce::Time::getMillisecondCounter();
-    p.suppressDirtyTracking (0);
-    const auto oneMs = p.stateSuppressUntilMs.load();
+    p.getStateSlots().suppressDirtyTracking (0);
+    const auto oneMs = p.getStateSlots().getDirtyTrackingSuppressedUntilMs();
     EXPECT_GE (oneMs, now + 1);
     EXPECT_LE (oneMs, juce::Time::getMillisecondCounter() + 1);
 
-    p.suppressDirtyTracking (5000);
-    const auto later = p.stateSuppressUntilMs.load();
-    EXPECT_TRUE (p.isDirtyTrackingSuppressed());
-    p.suppressDirtyTracking (10);
-    EXPECT_EQ (p.stateSuppressUntilMs.load(), later);
+    p.getStateSlots().suppressDirtyTracking (5000);
+    const auto later = p.getStateSlots().getDirtyTrackingSuppressedUntilMs();
+    EXPECT_TRUE (p.getStateSlots().isDirtyTrackingSuppressed());
+    p.getStateSlots().suppressDirtyTracking (10);
+    EXPECT_EQ (p.getStateSlots().getDirtyTrackingSuppressedUntilMs(), later);
 
     set (p, "inputGain", 5.0f);
     EXPECT_EQ (mask(), 0) << "muted";
 
-    p.endDirtyTrackingSuppression();
-    EXPECT_FALSE (p.isDirtyTrackingSuppressed());
+    p.getStateSlots().endDirtyTrackingSuppression();
+    EXPECT_FALSE (p.getStateSlots().isDirtyTrackingSuppressed());
     set (p, "inputGain", 6.0f);
     EXPECT_EQ (mask(), 1);
 }
@@ -202,15 +202,15 @@ TEST_F (DirtyTracking, TreeReplacementDuringASwitchLeavesExactlyTheRecomputedMas
 {
     p.prepareToPlay (48000.0, 512);
     set (p, "ureiMix", 10.0f);
-    p.switchToStateB();
+    p.getStateSlots().switchToStateB();
     // B was seeded with the defaults and has the construction baseline: the replaced tree
     // changed "ureiMix" back, and B is clean.
-    EXPECT_EQ (p.slots[1].dirtyMask.load(), 0);
+    EXPECT_EQ (p.getStateSlots().getSlotDirtyMask (1), 0);
     set (p, "cleanMode", 2.0f);
-    EXPECT_EQ (p.slots[1].dirtyMask.load(), 1 << 14);
+    EXPECT_EQ (p.getStateSlots().getSlotDirtyMask (1), 1 << 14);
 
-    p.switchToStateA();
-    EXPECT_EQ (p.slots[0].dirtyMask.load(), 1 << 10);
-    EXPECT_EQ (p.slots[1].dirtyMask.load(), 1 << 14) << "the slot left keeps its mask";
-    EXPECT_EQ (p.stateSuppressUntilMs.load(), 0u);
+    p.getStateSlots().switchToStateA();
+    EXPECT_EQ (p.getStateSlots().getSlotDirtyMask (0), 1 << 10);
+    EXPECT_EQ (p.getStateSlots().getSlotDirtyMask (1), 1 << 14) << "the slot left keeps its mask";
+    EXPECT_EQ (p.getStateSlots().getDirtyTrackingSuppressedUntilMs(), 0u);
 }

@@ -35,7 +35,7 @@ void loadPreset (MorvVeltraneAudioProcessor& processor, const juce::String& xmlT
 {
     const auto xml = juce::parseXML (xmlText);
     ASSERT_NE (xml, nullptr);
-    processor.parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    processor.getParameterTree().replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 // The value a preset file gives one parameter.
@@ -73,7 +73,7 @@ TEST_P (FactoryPresetRender, FiniteAndAudibleAtEveryRateAndBlockSize)
             SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (block));
             EngineRig rig (rate, block);
             loadPreset (*rig.processor, preset.xml);
-            ASSERT_NEAR (rig.processor->rawParameterValues[kTapeMix]->load(), presetValue (preset.xml, ParamIDs::tapeMix), 1.0e-3);
+            ASSERT_NEAR (rig.processor->getRawParameterValues()[kTapeMix]->load(), presetValue (preset.xml, ParamIDs::tapeMix), 1.0e-3);
             rig.prepare();
 
             // Half noise, half a pair of sines; 0.25 s in all.

@@ -17,8 +17,8 @@ struct CountingListener : juce::ChangeListener
     void changeListenerCallback (juce::ChangeBroadcaster*) override
     {
         ++calls;
-        presetSeen = processor.presetRevision.load();
-        featureSeen = processor.featureRevision.load();
+        presetSeen = processor.getPresetRevision();
+        featureSeen = processor.getFeatureRevision();
     }
 
     MorvVeltraneAudioProcessor& processor;
@@ -35,7 +35,7 @@ void settle (int ms = 100)
 
 bool pendingCleared (MorvVeltraneAudioProcessor& p)
 {
-    return veltrane::test::pumpMessagesUntil ([&] { return ! p.changeBroadcastPending.load(); });
+    return veltrane::test::pumpMessagesUntil ([&] { return ! p.isChangeBroadcastPending(); });
 }
 } // namespace
 
@@ -48,8 +48,8 @@ TEST (NotifierThreads, BurstFromSeveralThreadsGivesOneBroadcastShowingEveryIncre
     pendingCleared (processor); // whatever construction asked for is delivered first
     settle (20);
     listener.calls = 0;
-    const auto preset0 = processor.presetRevision.load();
-    const auto feature0 = processor.featureRevision.load();
+    const auto preset0 = processor.getPresetRevision();
+    const auto feature0 = processor.getFeatureRevision();
 
     constexpr int numThreads = 4;
     constexpr int perThread = 500;
@@ -79,14 +79,14 @@ TEST (NotifierThreads, BurstFromSeveralThreadsGivesOneBroadcastShowingEveryIncre
         }
 
     EXPECT_EQ (listener.calls, 0) << "delivered before the message loop ran";
-    EXPECT_TRUE (processor.changeBroadcastPending.load());
+    EXPECT_TRUE (processor.isChangeBroadcastPending());
 
     ASSERT_TRUE (veltrane::test::pumpMessagesUntil ([&] { return listener.calls > 0; }));
     settle();
     EXPECT_EQ (listener.calls, 1);
-    EXPECT_FALSE (processor.changeBroadcastPending.load());
-    EXPECT_EQ (processor.presetRevision.load(), preset0 + presetBumps);
-    EXPECT_EQ (processor.featureRevision.load(), feature0 + featureBumps);
+    EXPECT_FALSE (processor.isChangeBroadcastPending());
+    EXPECT_EQ (processor.getPresetRevision(), preset0 + presetBumps);
+    EXPECT_EQ (processor.getFeatureRevision(), feature0 + featureBumps);
     EXPECT_EQ (listener.presetSeen, preset0 + presetBumps);
     EXPECT_EQ (listener.featureSeen, feature0 + featureBumps);
 

@@ -106,7 +106,8 @@ TEST_F (ParameterLayout, FourGroupsInOrderHoldTheirParametersInOrder)
         { "advanced", "Advanced", 15, 5 },
     };
 
-    const auto subgroups = processor.getParameterTree().getSubgroups (false);
+    // The host's view of the groups (the processor's own getParameterTree is the value tree state).
+    const auto subgroups = static_cast<const juce::AudioProcessor&> (processor).getParameterTree().getSubgroups (false);
     ASSERT_EQ (subgroups.size(), 4);
 
     for (int g = 0; g < 4; ++g)
@@ -150,7 +151,7 @@ TEST_F (ParameterLayout, RawValuePointersFollowEveryParameter)
     for (int i = 0; i < kNumParams; ++i)
     {
         SCOPED_TRACE (expectedParams[i].id);
-        auto* raw = processor.rawParameterValues[(size_t) i];
+        auto* raw = processor.getRawParameterValues()[(size_t) i];
         ASSERT_NE (raw, nullptr);
         EXPECT_EQ (raw->load(), expectedParams[i].defaultValue);
 
@@ -164,7 +165,7 @@ TEST_F (ParameterLayout, RawValuePointersFollowEveryParameter)
 
 TEST_F (ParameterLayout, TreeHasItsTypeAndTheFilterOffMarker)
 {
-    const auto& state = processor.parameters.state;
+    const auto& state = processor.getParameterTree().state;
     EXPECT_EQ (state.getType().toString(), "VeltraneParamsV2");
     ASSERT_TRUE (state.hasProperty ("filterOffSentinelsVersion"));
     EXPECT_TRUE (state.getProperty ("filterOffSentinelsVersion").isInt());

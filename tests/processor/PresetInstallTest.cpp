@@ -1,6 +1,6 @@
 #include "PresetTestSupport.h"
 
-#include "processor/PresetNames.h"
+#include "processor/presets/PresetNames.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ TEST (PresetInstall, FirstStoreRestoresMissingKeepsEditedAndRewritesDefault)
     ASSERT_TRUE (writeTextFile (factory.getChildFile ("Bass Bus.morv"), "my edit"));
 
     MorvVeltraneAudioProcessor first;
-    ASSERT_EQ (first.presetManager->factoryFolder, factory);
+    ASSERT_EQ (first.getPresetManager()->factoryFolder, factory);
     EXPECT_TRUE (PresetManager::haveFactoryPresetsBeenInstalled());
 
     for (const auto& name : PresetManager::getFactoryPresetFileNames())
@@ -65,11 +65,11 @@ TEST (PresetInstall, FactoryDefaultLoadsTheParameterDefaults)
 {
     // The factory default is there after any construction, first or not, and loads cleanly.
     MorvVeltraneAudioProcessor processor;
-    const auto file = processor.presetManager->resolvePresetFile (PresetManager::defaultPresetId);
+    const auto file = processor.getPresetManager()->resolvePresetFile (PresetManager::defaultPresetId);
     ASSERT_TRUE (file.existsAsFile());
 
     veltrane::test::setParameterValue (processor, ParamIDs::fetMix, 40.0f);
-    processor.presetManager->loadPresetFile (file);
+    processor.getPresetManager()->loadPresetFile (file);
     EXPECT_FLOAT_EQ (value (processor, kFetMix), 0.0f);
 }
 

@@ -1,6 +1,6 @@
 #include "PresetTestSupport.h"
 
-#include "processor/PresetNames.h"
+#include "processor/presets/PresetNames.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST (PresetNames, ResourceNamesFollowTheFileNames)
 TEST (PresetNames, ResolverMapsIdsToFilesInsideThePresetsFolder)
 {
     MorvVeltraneAudioProcessor processor;
-    auto& store = *processor.presetManager;
+    auto& store = *processor.getPresetManager();
     const auto root = store.presetsRoot;
     ASSERT_EQ (root, expectedPresetsRoot());
 
@@ -125,7 +125,7 @@ TEST (PresetNames, ResolverMapsIdsToFilesInsideThePresetsFolder)
 TEST (PresetNames, IdsAreRelativePathsSortedWithoutCase)
 {
     MorvVeltraneAudioProcessor processor;
-    auto& store = *processor.presetManager;
+    auto& store = *processor.getPresetManager();
     ASSERT_TRUE (store.presetsRoot.deleteRecursively());
 
     for (const auto* path : { "User/b.morv", "Factory/Default.morv", "User/A.morv", "User/A10.morv",

@@ -31,7 +31,7 @@ protected:
         EXPECT_TRUE (entriesBelow (workDir).isEmpty()) << entriesBelow (workDir).joinIntoString ("\n");
     }
 
-    PresetManager& store() { return *processor.presetManager; }
+    PresetManager& store() { return *processor.getPresetManager(); }
 
     juce::File userFile (const juce::String& name) { return store().userFolder.getChildFile ("./" + name + ".morv"); }
 
@@ -63,7 +63,7 @@ TEST_F (PresetStore, SavedPresetHasTheFileLayoutAndLoadsBack)
     setParameterValue (processor, ParamIDs::inputGain, 6.5f);
     setParameterValue (processor, ParamIDs::lowCutFreq, 120.0f);
     setParameterValue (processor, ParamIDs::cleanMode, 2.0f);
-    processor.parameters.state.setProperty ("isStateA", true, nullptr);
+    processor.getParameterTree().state.setProperty ("isStateA", true, nullptr);
     const auto saved = snapshot (processor);
 
     const auto result = store().saveUserPreset ("  My:Preset?.morv  ");
@@ -87,7 +87,7 @@ TEST_F (PresetStore, SavedPresetHasTheFileLayoutAndLoadsBack)
     const auto loaded = snapshot (processor);
     for (size_t i = 0; i < loaded.size(); ++i)
         EXPECT_NEAR (loaded[i], saved[i], 1.0e-4f) << allParameterIds[i];
-    EXPECT_FALSE (processor.parameters.state.hasProperty ("isStateA"));
+    EXPECT_FALSE (processor.getParameterTree().state.hasProperty ("isStateA"));
 
     // Overwriting replaces the file whole and leaves nothing beside it.
     setParameterValue (processor, ParamIDs::inputGain, 1.0f);
@@ -299,7 +299,7 @@ TEST_F (PresetStore, UnusableFilesChangeNothing)
         ASSERT_TRUE (writeTextFile (file, c.text));
         store().loadPresetFile (file);
         EXPECT_EQ (snapshot (processor), before) << c.what;
-        EXPECT_TRUE (processor.parameters.state.hasType ("VeltraneParamsV2")) << c.what;
+        EXPECT_TRUE (processor.getParameterTree().state.hasType ("VeltraneParamsV2")) << c.what;
     }
 
     // A missing file, an empty path and a folder in the file's place.

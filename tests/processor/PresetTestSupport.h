@@ -20,13 +20,13 @@ inline std::array<float, kNumParams> snapshot (const MorvVeltraneAudioProcessor&
 {
     std::array<float, kNumParams> values {};
     for (size_t i = 0; i < values.size(); ++i)
-        values[i] = p.rawParameterValues[i]->load();
+        values[i] = p.getRawParameterValues()[i]->load();
     return values;
 }
 
 inline float value (const MorvVeltraneAudioProcessor& p, ParamIndex index)
 {
-    return p.rawParameterValues[(size_t) index]->load();
+    return p.getRawParameterValues()[(size_t) index]->load();
 }
 
 // Every file and folder below `folder`, hidden ones included, as paths relative to it.

@@ -91,20 +91,20 @@ TEST (ProcessorShell, SwitchesToMonoAndBackThroughTheLayoutCheck)
 TEST (ProcessorShell, InstanceSettingsStartAtTheirDefaults)
 {
     MorvVeltraneAudioProcessor p;
-    EXPECT_FALSE (p.v3Enabled.load());
-    EXPECT_EQ (p.v3Amount.load(), 1.0f);
-    EXPECT_EQ (p.featureRevision.load(), 0);
+    EXPECT_FALSE (p.getV3Enabled());
+    EXPECT_EQ (p.getV3Amount(), 1.0f);
+    EXPECT_EQ (p.getFeatureRevision(), 0);
     EXPECT_TRUE (p.getUiShortcutsEnabled());
     p.setUiShortcutsEnabled (false);
-    EXPECT_FALSE (p.uiShortcutsEnabled.load());
+    EXPECT_FALSE (p.getUiShortcutsEnabled());
 }
 
 TEST (ProcessorShell, SetV3EnabledBumpsTheFeatureRevisionOnlyOnAChange)
 {
     MorvVeltraneAudioProcessor p;
-    const auto idle = [&p] { return ! p.changeBroadcastPending.load(); };
+    const auto idle = [&p] { return ! p.isChangeBroadcastPending(); };
     ASSERT_TRUE (veltrane::test::pumpMessagesUntil (idle));
-    const auto revision0 = p.featureRevision.load();
+    const auto revision0 = p.getFeatureRevision();
 
     struct Step { bool on; int revisionAfter; bool requestsBroadcast; };
     const Step steps[] = {
@@ -117,9 +117,9 @@ TEST (ProcessorShell, SetV3EnabledBumpsTheFeatureRevisionOnlyOnAChange)
     for (const auto& s : steps)
     {
         p.setV3Enabled (s.on);
-        EXPECT_EQ (p.v3Enabled.load(), s.on);
-        EXPECT_EQ (p.featureRevision.load(), revision0 + s.revisionAfter);
-        EXPECT_EQ (p.changeBroadcastPending.load(), s.requestsBroadcast);
+        EXPECT_EQ (p.getV3Enabled(), s.on);
+        EXPECT_EQ (p.getFeatureRevision(), revision0 + s.revisionAfter);
+        EXPECT_EQ (p.isChangeBroadcastPending(), s.requestsBroadcast);
         EXPECT_TRUE (veltrane::test::pumpMessagesUntil (idle));
     }
 }
@@ -137,7 +137,7 @@ TEST (ProcessorShell, SetV3AmountKeepsTheAmountWithinZeroToFive)
     for (const auto& c : cases)
     {
         p.setV3Amount (c.in);
-        EXPECT_EQ (p.v3Amount.load(), c.stored) << c.in;
+        EXPECT_EQ (p.getV3Amount(), c.stored) << c.in;
     }
 }
 
@@ -150,7 +150,7 @@ TEST (ProcessorShell, BroadcastIsDroppedWithoutAListenerAndTheNextOneIsDelivered
     } listener;
 
     MorvVeltraneAudioProcessor p;
-    auto pumpUntilIdle = [&] { return veltrane::test::pumpMessagesUntil ([&] { return ! p.changeBroadcastPending.load(); }); };
+    auto pumpUntilIdle = [&] { return veltrane::test::pumpMessagesUntil ([&] { return ! p.isChangeBroadcastPending(); }); };
 
     p.bumpPresetRevision();
     ASSERT_TRUE (pumpUntilIdle());
@@ -187,7 +187,7 @@ TEST (ProcessorShell, DestroyingWithAPendingBroadcastDeliversNothing)
         MorvVeltraneAudioProcessor p;
         p.addChangeListener (&listener);
         p.bumpPresetRevision();
-        ASSERT_TRUE (p.changeBroadcastPending.load());
+        ASSERT_TRUE (p.isChangeBroadcastPending());
         p.removeChangeListener (&listener);
         p.addChangeListener (&listener);
     }

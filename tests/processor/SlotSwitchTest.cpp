@@ -17,15 +17,15 @@ TEST_F (SlotSwitch, RoundTripRestoresValuesPresetIdsAndDirtyStates)
     // Slot A: a preset with a few changes on top of it.
     set (p, "inputGain", 3.5f);
     set (p, "clipMode", 2.0f);
-    p.setActivePresetId ("User/Alpha");
+    p.getStateSlots().setActivePresetId ("User/Alpha");
     set (p, "lowCutFreq", 120.0f);
     set (p, "toneTilt", -2.37f);
     const auto valuesA = snapshot (p);
-    ASSERT_TRUE (p.isSlotDirty (0));
-    const auto maskA = p.slots[0].dirtyMask.load();
+    ASSERT_TRUE (p.getStateSlots().isSlotDirty (0));
+    const auto maskA = p.getStateSlots().getSlotDirtyMask (0);
 
-    p.switchToStateB();
-    EXPECT_FALSE (p.isStateA.load());
+    p.getStateSlots().switchToStateB();
+    EXPECT_FALSE (p.getStateSlots().isStateA());
     // B was seeded by the first prepare with the settings of that moment (the defaults).
     EXPECT_FLOAT_EQ (realValue (p, "inputGain"), 0.0f);
     EXPECT_FLOAT_EQ (realValue (p, "lowCutFreq"), 0.0f);
@@ -33,24 +33,24 @@ TEST_F (SlotSwitch, RoundTripRestoresValuesPresetIdsAndDirtyStates)
     // Slot B: a clean preset.
     set (p, "tubeMix", 40.0f);
     set (p, "outputLpf", 8000.0f);
-    p.setActivePresetId ("User/Beta");
+    p.getStateSlots().setActivePresetId ("User/Beta");
     const auto valuesB = snapshot (p);
-    ASSERT_FALSE (p.isSlotDirty (1));
+    ASSERT_FALSE (p.getStateSlots().isSlotDirty (1));
 
-    p.switchToStateA();
-    EXPECT_TRUE (p.isStateA.load());
+    p.getStateSlots().switchToStateA();
+    EXPECT_TRUE (p.getStateSlots().isStateA());
     EXPECT_EQ (snapshot (p), valuesA);
-    EXPECT_EQ (p.getSlotPresetId (0), "User/Alpha");
-    EXPECT_EQ (p.slots[0].dirtyMask.load(), maskA);
-    EXPECT_EQ (p.getSlotPresetId (1), "User/Beta");
-    EXPECT_FALSE (p.isSlotDirty (1));
+    EXPECT_EQ (p.getStateSlots().getSlotPresetId (0), "User/Alpha");
+    EXPECT_EQ (p.getStateSlots().getSlotDirtyMask (0), maskA);
+    EXPECT_EQ (p.getStateSlots().getSlotPresetId (1), "User/Beta");
+    EXPECT_FALSE (p.getStateSlots().isSlotDirty (1));
 
-    p.switchToStateB();
+    p.getStateSlots().switchToStateB();
     EXPECT_EQ (snapshot (p), valuesB);
-    EXPECT_FALSE (p.isSlotDirty (1));
-    EXPECT_TRUE (p.isSlotDirty (0));
+    EXPECT_FALSE (p.getStateSlots().isSlotDirty (1));
+    EXPECT_TRUE (p.getStateSlots().isSlotDirty (0));
 
-    p.switchToStateA();
+    p.getStateSlots().switchToStateA();
     EXPECT_EQ (snapshot (p), valuesA);
 }
 
@@ -59,25 +59,25 @@ TEST_F (SlotSwitch, SwitchingToTheLiveSlotDoesNothing)
     BroadcastCounter counter (p);
     drainMessages();
     counter.count = 0;
-    const auto revision = p.presetRevision.load();
+    const auto revision = p.getPresetRevision();
 
-    p.switchToStateA();
+    p.getStateSlots().switchToStateA();
 
-    EXPECT_EQ (p.stateSuppressUntilMs.load(), 0u);
-    EXPECT_TRUE (p.slots[0].stateBlob.isEmpty()) << "no capture";
-    EXPECT_EQ (p.presetRevision.load(), revision);
-    EXPECT_FALSE (p.changeBroadcastPending.load());
+    EXPECT_EQ (p.getStateSlots().getDirtyTrackingSuppressedUntilMs(), 0u);
+    EXPECT_TRUE (p.getStateSlots().getStoredSlotBlob (0).isEmpty()) << "no capture";
+    EXPECT_EQ (p.getPresetRevision(), revision);
+    EXPECT_FALSE (p.isChangeBroadcastPending());
     drainMessages();
     EXPECT_EQ (counter.count, 0);
 
-    p.switchToStateB();
+    p.getStateSlots().switchToStateB();
     drainMessages();
     counter.count = 0;
-    const auto blobA = p.slots[0].stateBlob;
-    p.switchToStateB();
+    const auto blobA = p.getStateSlots().getStoredSlotBlob (0);
+    p.getStateSlots().switchToStateB();
     drainMessages();
     EXPECT_EQ (counter.count, 0);
-    EXPECT_EQ (p.slots[0].stateBlob, blobA);
+    EXPECT_EQ (p.getStateSlots().getStoredSlotBlob (0), blobA);
 }
 
 TEST_F (SlotSwitch, ChangesMadeJustBeforeASwitchAreKept)
@@ -87,13 +87,13 @@ TEST_F (SlotSwitch, ChangesMadeJustBeforeASwitchAreKept)
     p.prepareToPlay (44100.0, 256);
     set (p, "inputGain", 6.25f);
     set (p, "neveMix", 33.0f);
-    p.switchToStateB();
+    p.getStateSlots().switchToStateB();
     set (p, "inputGain", -4.0f);
-    p.switchToStateA();
+    p.getStateSlots().switchToStateA();
 
     EXPECT_FLOAT_EQ (realValue (p, "inputGain"), 6.25f);
     EXPECT_FLOAT_EQ (realValue (p, "neveMix"), 33.0f);
-    p.switchToStateB();
+    p.getStateSlots().switchToStateB();
     EXPECT_FLOAT_EQ (realValue (p, "inputGain"), -4.0f);
     EXPECT_FLOAT_EQ (realValue (p, "neveMix"), 0.0f);
 }
@@ -108,48 +108,48 @@ TEST_F (SlotSwitch, BypassSurvivesEverySwitch)
     for (auto on : sequence)
     {
         set (p, "bypassOn", on ? 1.0f : 0.0f);
-        if (p.isStateA.load())
-            p.switchToStateB();
+        if (p.getStateSlots().isStateA())
+            p.getStateSlots().switchToStateB();
         else
-            p.switchToStateA();
+            p.getStateSlots().switchToStateA();
         EXPECT_EQ (bypassOn (p), on);
     }
 
     // Slot blobs never carry the bypass.
-    for (auto& slot : p.slots)
-        EXPECT_TRUE (paramInTree (blobTree (slot.stateBlob), "bypassOn").isVoid());
+    for (int slot = 0; slot < 2; ++slot)
+        EXPECT_TRUE (paramInTree (blobTree (p.getStateSlots().getStoredSlotBlob (slot)), "bypassOn").isVoid());
 }
 
 TEST_F (SlotSwitch, FirstPrepareSeedsTheInactiveSlotOnce)
 {
-    EXPECT_TRUE (p.slots[1].stateBlob.isEmpty());
+    EXPECT_TRUE (p.getStateSlots().getStoredSlotBlob (1).isEmpty());
     set (p, "depthGain", 2.0f);
     p.prepareToPlay (48000.0, 512);
 
-    const auto seeded = p.slots[1].stateBlob;
+    const auto seeded = p.getStateSlots().getStoredSlotBlob (1);
     ASSERT_FALSE (seeded.isEmpty());
     EXPECT_FLOAT_EQ ((float) paramInTree (blobTree (seeded), "depthGain"), 2.0f);
-    EXPECT_TRUE (p.slots[0].stateBlob.isEmpty()) << "the live slot's blob is not written";
+    EXPECT_TRUE (p.getStateSlots().getStoredSlotBlob (0).isEmpty()) << "the live slot's blob is not written";
 
     set (p, "depthGain", -3.0f);
     p.prepareToPlay (96000.0, 64);
-    EXPECT_EQ (p.slots[1].stateBlob, seeded);
+    EXPECT_EQ (p.getStateSlots().getStoredSlotBlob (1), seeded);
 }
 
 TEST_F (SlotSwitch, SeedingKeepsAnInactiveSlotThatIsAlreadyFilled)
 {
     // Before the first prepare: a switch fills A's blob, and A becomes the inactive slot.
     set (p, "fetMix", 12.0f);
-    p.switchToStateB();
+    p.getStateSlots().switchToStateB();
     set (p, "fetMix", 55.0f);
-    const auto blobA = p.slots[0].stateBlob;
+    const auto blobA = p.getStateSlots().getStoredSlotBlob (0);
     ASSERT_FALSE (blobA.isEmpty());
 
     p.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (p.slots[0].stateBlob, blobA);
-    EXPECT_TRUE (p.inactiveSlotSeeded.load());
+    EXPECT_EQ (p.getStateSlots().getStoredSlotBlob (0), blobA);
+    EXPECT_TRUE (p.getStateSlots().isInactiveSlotSeeded());
 
-    p.switchToStateA();
+    p.getStateSlots().switchToStateA();
     EXPECT_FLOAT_EQ (realValue (p, "fetMix"), 12.0f);
 }
 
@@ -163,12 +163,12 @@ TEST_F (SlotSwitch, SwitchToAnEmptySlotKeepsValuesAndComparesWithTheConstruction
             set (fresh, "sslMix", 25.0f);
         const auto before = snapshot (fresh);
 
-        fresh.switchToStateB();
+        fresh.getStateSlots().switchToStateB();
         EXPECT_EQ (snapshot (fresh), before);
-        EXPECT_FALSE (fresh.slots[0].stateBlob.isEmpty());
-        EXPECT_TRUE (fresh.isSlotBaselineValid (1));
-        EXPECT_EQ (fresh.isSlotDirty (1), c.dirtyAfter) << "changed: " << c.change;
-        EXPECT_EQ (fresh.slots[1].dirtyMask.load(), c.change ? 1 << 9 : 0);
+        EXPECT_FALSE (fresh.getStateSlots().getStoredSlotBlob (0).isEmpty());
+        EXPECT_TRUE (fresh.getStateSlots().isSlotBaselineValid (1));
+        EXPECT_EQ (fresh.getStateSlots().isSlotDirty (1), c.dirtyAfter) << "changed: " << c.change;
+        EXPECT_EQ (fresh.getStateSlots().getSlotDirtyMask (1), c.change ? 1 << 9 : 0);
     }
 }
 
@@ -176,9 +176,9 @@ TEST_F (SlotSwitch, AppliedBlobsAreMigratedAndStoredBlobsAreInSlotForm)
 {
     p.prepareToPlay (48000.0, 512);
 
-    // An older state in slot B: no migration marker, filters at their old "out of the way"
+    // An older state that a host brings into slot B: no migration marker, filters at their old "out of the way"
     // values, properties that do not belong in a slot.
-    auto old = p.parameters.copyState();
+    auto old = p.getParameterTree().copyState();
     old.removeProperty ("filterOffSentinelsVersion", nullptr);
     old.setProperty ("isStateA", true, nullptr);
     old.setProperty ("presetName", "Old", nullptr);
@@ -192,18 +192,18 @@ TEST_F (SlotSwitch, AppliedBlobsAreMigratedAndStoredBlobsAreInSlotForm)
         if (id == "outputLpf")
             child.setProperty ("value", 12000.0, nullptr);
     }
-    p.slots[1].stateBlob = treeBlob (old);
+    plantInactiveBlob (p, treeBlob (old));
 
-    p.switchToStateB();
+    p.getStateSlots().switchToStateB();
     EXPECT_FLOAT_EQ (realValue (p, "lowCutFreq"), 0.0f);
     EXPECT_FLOAT_EQ (realValue (p, "outputHpf"), 0.0f);
     EXPECT_FLOAT_EQ (realValue (p, "highCutFreq"), 20001.0f);
     EXPECT_FLOAT_EQ (realValue (p, "outputLpf"), 12000.0f);
 
-    p.parameters.state.setProperty ("presetName", "Live", nullptr);
-    p.parameters.state.setProperty ("isStateA", false, nullptr);
-    p.switchToStateA();
-    const auto stored = blobTree (p.slots[1].stateBlob);
+    p.getParameterTree().state.setProperty ("presetName", "Live", nullptr);
+    p.getParameterTree().state.setProperty ("isStateA", false, nullptr);
+    p.getStateSlots().switchToStateA();
+    const auto stored = blobTree (p.getStateSlots().getStoredSlotBlob (1));
     ASSERT_TRUE (stored.isValid());
     EXPECT_EQ (stored.getType().toString(), "VeltraneParamsV2");
     EXPECT_EQ ((int) stored.getProperty ("filterOffSentinelsVersion"), 1);
@@ -222,11 +222,11 @@ TEST_F (SlotSwitch, UnusableBlobsStillSwitchAndKeepTheValues)
     const juce::MemoryBlock blobs[] = { treeBlob (foreign), juce::MemoryBlock ("garbage", 7) };
     for (const auto& blob : blobs)
     {
-        p.slots[1].stateBlob = blob;
-        p.switchToStateB();
-        EXPECT_FALSE (p.isStateA.load());
+        plantInactiveBlob (p, blob);
+        p.getStateSlots().switchToStateB();
+        EXPECT_FALSE (p.getStateSlots().isStateA());
         EXPECT_FLOAT_EQ (realValue (p, "tapeMix"), 70.0f);
-        p.switchToStateA();
+        p.getStateSlots().switchToStateA();
     }
 }
 
@@ -234,15 +234,15 @@ TEST_F (SlotSwitch, NonFiniteValuesInABlobDoNotReachTheParameters)
 {
     p.prepareToPlay (48000.0, 512);
     set (p, "inputGain", 1.5f);
-    auto tree = p.parameters.copyState();
+    auto tree = p.getParameterTree().copyState();
     for (auto child : tree)
         if (child.getProperty ("id").toString() == "inputGain")
             child.setProperty ("value", "nan", nullptr);
         else if (child.getProperty ("id").toString() == "outputGain")
             child.setProperty ("value", "1e999", nullptr);
-    p.slots[1].stateBlob = treeBlob (tree);
+    plantInactiveBlob (p, treeBlob (tree));
 
-    p.switchToStateB();
+    p.getStateSlots().switchToStateB();
     EXPECT_FLOAT_EQ (realValue (p, "inputGain"), 1.5f);
     EXPECT_FLOAT_EQ (realValue (p, "outputGain"), 0.0f);
     for (const auto& [id, v] : snapshot (p))

@@ -12,14 +12,14 @@ TEST (SlotSwitchThread, AutomationOnAnotherThreadWhileSwitching)
     p.prepareToPlay (48000.0, 512);
 
     set (p, "tubeMix", 10.0f);
-    p.setActivePresetId ("User/A");
-    p.switchToStateB();
+    p.getStateSlots().setActivePresetId ("User/A");
+    p.getStateSlots().switchToStateB();
     set (p, "tubeMix", 20.0f);
-    p.setActivePresetId ("User/B");
-    p.switchToStateA();
+    p.getStateSlots().setActivePresetId ("User/B");
+    p.getStateSlots().switchToStateA();
     set (p, "bypassOn", 1.0f);
 
-    auto* gain = p.parameters.getParameter ("inputGain");
+    auto* gain = p.getParameterTree().getParameter ("inputGain");
     std::atomic<bool> stop { false };
     std::atomic<int> changes { 0 };
     std::thread automation ([&]
@@ -36,12 +36,12 @@ TEST (SlotSwitchThread, AutomationOnAnotherThreadWhileSwitching)
 
     for (int n = 0; n < 200; ++n)
     {
-        if (p.isStateA.load())
-            p.switchToStateB();
+        if (p.getStateSlots().isStateA())
+            p.getStateSlots().switchToStateB();
         else
-            p.switchToStateA();
+            p.getStateSlots().switchToStateA();
 
-        EXPECT_FLOAT_EQ (realValue (p, "tubeMix"), p.isStateA.load() ? 10.0f : 20.0f) << n;
+        EXPECT_FLOAT_EQ (realValue (p, "tubeMix"), p.getStateSlots().isStateA() ? 10.0f : 20.0f) << n;
         EXPECT_TRUE (bypassOn (p)) << n;
     }
 
@@ -51,18 +51,18 @@ TEST (SlotSwitchThread, AutomationOnAnotherThreadWhileSwitching)
     // Only the automated parameter may have marked anything.
     for (int s = 0; s < 2; ++s)
     {
-        EXPECT_EQ (p.slots[s].dirtyMask.load() & ~1, 0) << s;
-        EXPECT_TRUE (p.isSlotBaselineValid (s));
+        EXPECT_EQ (p.getStateSlots().getSlotDirtyMask (s) & ~1, 0) << s;
+        EXPECT_TRUE (p.getStateSlots().isSlotBaselineValid (s));
     }
-    EXPECT_EQ (p.getSlotPresetId (0), "User/A");
-    EXPECT_EQ (p.getSlotPresetId (1), "User/B");
+    EXPECT_EQ (p.getStateSlots().getSlotPresetId (0), "User/A");
+    EXPECT_EQ (p.getStateSlots().getSlotPresetId (1), "User/B");
 
     // With the automation stopped, the listener follows the live slot exactly again.
-    const auto live = p.isStateA.load() ? 0 : 1;
+    const auto live = p.getStateSlots().isStateA() ? 0 : 1;
     set (p, "inputGain", 0.0f);
-    EXPECT_EQ (p.slots[live].dirtyMask.load(), 0);
+    EXPECT_EQ (p.getStateSlots().getSlotDirtyMask (live), 0);
     set (p, "inputGain", 2.0f);
-    EXPECT_EQ (p.slots[live].dirtyMask.load(), 1);
+    EXPECT_EQ (p.getStateSlots().getSlotDirtyMask (live), 1);
 }
 
 // A host saving the state on its own thread while the editor switches slots and loads presets
@@ -92,12 +92,12 @@ TEST (SlotSwitchThread, HostSavesOnItsOwnThreadWhileSlotsChange)
 
     for (int n = 0; n < 100; ++n)
     {
-        if (p.isStateA.load())
-            p.switchToStateB();
+        if (p.getStateSlots().isStateA())
+            p.getStateSlots().switchToStateB();
         else
-            p.switchToStateA();
+            p.getStateSlots().switchToStateA();
         set (p, "tubeMix", (float) n);
-        p.setActivePresetId ("User/Preset " + juce::String (n));
+        p.getStateSlots().setActivePresetId ("User/Preset " + juce::String (n));
     }
 
     stop.store (true);
@@ -108,10 +108,10 @@ TEST (SlotSwitchThread, HostSavesOnItsOwnThreadWhileSlotsChange)
     {
         MorvVeltraneAudioProcessor target;
         load (target, chunk);
-        EXPECT_TRUE (target.getSlotPresetId (0) == "Factory/Default" || target.getSlotPresetId (0).startsWith ("User/Preset "));
-        EXPECT_TRUE (target.isSlotBaselineValid (target.isStateA.load() ? 0 : 1));
+        EXPECT_TRUE (target.getStateSlots().getSlotPresetId (0) == "Factory/Default" || target.getStateSlots().getSlotPresetId (0).startsWith ("User/Preset "));
+        EXPECT_TRUE (target.getStateSlots().isSlotBaselineValid (target.getStateSlots().isStateA() ? 0 : 1));
         juce::MemoryBlock blob;
-        EXPECT_TRUE (target.getSlotStateBlob (0, blob));
-        EXPECT_TRUE (target.getSlotStateBlob (1, blob));
+        EXPECT_TRUE (target.getStateSlots().getSlotStateBlob (0, blob));
+        EXPECT_TRUE (target.getStateSlots().getSlotStateBlob (1, blob));
     }
 }

@@ -22,7 +22,7 @@ inline std::map<juce::String, float> snapshot (MorvVeltraneAudioProcessor& p)
 
 inline float realValue (MorvVeltraneAudioProcessor& p, const juce::String& id)
 {
-    auto* param = p.parameters.getParameter (id);
+    auto* param = p.getParameterTree().getParameter (id);
     return param->convertFrom0to1 (param->getValue());
 }
 
@@ -33,7 +33,7 @@ inline void set (MorvVeltraneAudioProcessor& p, const juce::String& id, float re
 
 inline bool bypassOn (MorvVeltraneAudioProcessor& p)
 {
-    return p.parameters.getParameter ("bypassOn")->getValue() > 0.5f;
+    return p.getParameterTree().getParameter ("bypassOn")->getValue() > 0.5f;
 }
 
 // The tree a slot blob holds (invalid when the blob does not parse).
@@ -130,5 +130,15 @@ inline void setParamInTree (juce::ValueTree& tree, const juce::String& id, const
     for (auto child : tree)
         if (child.hasType ("PARAM") && child.getProperty ("id").toString() == id)
             child.setProperty ("value", value, nullptr);
+}
+
+// Puts `blob` into the inactive slot the way a host does: a chunk of the processor's own
+// state with only that slot's blob replaced. (The host load brings a blob that parses into
+// slot form; one that does not parse is stored as it is.)
+inline void plantInactiveBlob (MorvVeltraneAudioProcessor& p, const juce::MemoryBlock& blob)
+{
+    auto xml = chunkXml (chunkOf (p));
+    setText (*xml->getChildByName (p.getStateSlots().isStateA() ? "STATE_B" : "STATE_A"), blob.toBase64Encoding());
+    load (p, xmlChunk (*xml));
 }
 } // namespace slot_test

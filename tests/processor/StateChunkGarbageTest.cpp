@@ -1,6 +1,6 @@
 #include "SlotTestSupport.h"
 
-#include "processor/StateXml.h"
+#include "processor/state/StateXml.h"
 
 using namespace slot_test;
 
@@ -15,10 +15,10 @@ struct StateChunkGarbage : ::testing::Test
     {
         p.prepareToPlay (48000.0, 512);
         set (p, "inputGain", 2.5f);
-        p.setActivePresetId ("User/One");
-        p.switchToStateB();
+        p.getStateSlots().setActivePresetId ("User/One");
+        p.getStateSlots().switchToStateB();
         set (p, "fetMix", 60.0f);
-        p.setActivePresetId ("User/Two");
+        p.getStateSlots().setActivePresetId ("User/Two");
         set (p, "globalMix", 80.0f);
         set (p, "bypassOn", 1.0f);
         p.setUiShortcutsEnabled (false);
@@ -31,11 +31,11 @@ struct StateChunkGarbage : ::testing::Test
     {
         drainMessages();
         const auto before = chunkOf (p);
-        const auto revision = p.presetRevision.load();
+        const auto revision = p.getPresetRevision();
         load (p, data);
         EXPECT_EQ (chunkOf (p), before) << what;
-        EXPECT_EQ (p.presetRevision.load(), revision) << what;
-        EXPECT_FALSE (p.changeBroadcastPending.load()) << what;
+        EXPECT_EQ (p.getPresetRevision(), revision) << what;
+        EXPECT_FALSE (p.isChangeBroadcastPending()) << what;
         EXPECT_FALSE (p.getUiShortcutsEnabled()) << what;
         EXPECT_TRUE (bypassOn (p)) << what;
     }
@@ -58,14 +58,14 @@ struct StateChunkGarbage : ::testing::Test
             ASSERT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << what << " " << id;
         for (int s = 0; s < 2; ++s)
         {
-            ASSERT_EQ (p.slots[s].dirtyMask.load() & ~((1 << kNumTrackedParams) - 1), 0) << what;
-            if (! p.isSlotBaselineValid (s))
+            ASSERT_EQ (p.getStateSlots().getSlotDirtyMask (s) & ~((1 << kNumTrackedParams) - 1), 0) << what;
+            if (! p.getStateSlots().isSlotBaselineValid (s))
             {
-                ASSERT_FALSE (p.isSlotDirty (s)) << what;
+                ASSERT_FALSE (p.getStateSlots().isSlotDirty (s)) << what;
             }
         }
-        ASSERT_TRUE (p.isSlotBaselineValid (p.isStateA.load() ? 0 : 1)) << what;
-        ASSERT_EQ (p.stateSuppressUntilMs.load(), 0u) << what;
+        ASSERT_TRUE (p.getStateSlots().isSlotBaselineValid (p.getStateSlots().isStateA() ? 0 : 1)) << what;
+        ASSERT_EQ (p.getStateSlots().getDirtyTrackingSuppressedUntilMs(), 0u) << what;
         ASSERT_NE (chunkXml (chunkOf (p)), nullptr) << what;
     }
 };
@@ -196,8 +196,8 @@ TEST_F (StateChunkGarbage, HugeAndOddFieldsAreBounded)
         xml.getChildByName ("PRESET_META")->setAttribute ("dirtyMaskA", "99999999999999999999");
         xml.getChildByName ("PRESET_META")->setAttribute ("dirtyMaskB", "-1");
         load (p, xmlChunk (xml));
-        EXPECT_EQ (p.slots[0].dirtyMask.load(), 0) << "not a number it can hold";
-        EXPECT_EQ (p.slots[1].dirtyMask.load(), 1 << 16) << "the live mask is recomputed";
+        EXPECT_EQ (p.getStateSlots().getSlotDirtyMask (0), 0) << "not a number it can hold";
+        EXPECT_EQ (p.getStateSlots().getSlotDirtyMask (1), 1 << 16) << "the live mask is recomputed";
         expectSane ("odd masks");
     }
     {
@@ -205,8 +205,8 @@ TEST_F (StateChunkGarbage, HugeAndOddFieldsAreBounded)
         setText (*xml.getChildByName ("PRESET_META")->getChildByName ("BASELINE_A"),
                  juce::String::repeatedString ("1", 1 << 20) + ",2,3");
         load (p, xmlChunk (xml));
-        EXPECT_FALSE (p.isSlotBaselineValid (0));
-        EXPECT_FALSE (p.isSlotDirty (0));
+        EXPECT_FALSE (p.getStateSlots().isSlotBaselineValid (0));
+        EXPECT_FALSE (p.getStateSlots().isSlotDirty (0));
         expectSane ("huge baseline");
     }
 }
@@ -258,17 +258,17 @@ TEST_F (StateChunkGarbage, FuzzedChunksNeverBreakTheProcessor)
         out.write (mutated.data(), mutated.size());
         out.writeByte (0);
 
-        const auto revision = p.presetRevision.load();
+        const auto revision = p.getPresetRevision();
         load (p, out.getMemoryBlock());
-        accepted += p.presetRevision.load() != revision ? 1 : 0;
+        accepted += p.getPresetRevision() != revision ? 1 : 0;
         expectSane ("mutation " + juce::String (n));
         if (HasFatalFailure())
             return;
 
         if (n % 100 == 99)
         {
-            p.switchToStateA();
-            p.switchToStateB();
+            p.getStateSlots().switchToStateA();
+            p.getStateSlots().switchToStateB();
             load (p, valid); // back to a known state now and then
         }
     }

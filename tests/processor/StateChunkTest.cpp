@@ -17,12 +17,12 @@ const char* const kDefaultBaselineText =
 void makeInteresting (MorvVeltraneAudioProcessor& p)
 {
     set (p, "inputGain", 3.5f);
-    p.setActivePresetId ("User/Alpha");
+    p.getStateSlots().setActivePresetId ("User/Alpha");
     set (p, "toneTilt", -2.37f);
-    p.switchToStateB();
+    p.getStateSlots().switchToStateB();
     set (p, "tubeMix", 40.0f);
     set (p, "outputLpf", 8000.0f);
-    p.setActivePresetId ("User/Beta");
+    p.getStateSlots().setActivePresetId ("User/Beta");
     set (p, "sslMix", 12.5f);
     set (p, "bypassOn", 1.0f);
     p.setUiShortcutsEnabled (false);
@@ -31,7 +31,7 @@ void makeInteresting (MorvVeltraneAudioProcessor& p)
 std::vector<float> baselineOf (MorvVeltraneAudioProcessor& p, int slot)
 {
     std::vector<float> values;
-    p.getSlotBaseline (slot, values);
+    p.getStateSlots().getSlotBaseline (slot, values);
     return values;
 }
 } // namespace
@@ -69,7 +69,7 @@ TEST (StateChunk, FreshInstanceWritesEveryAttributeBothSlotsAndTheDefaultBaselin
         EXPECT_EQ (a.getType().toString(), "VeltraneParamsV2");
         EXPECT_EQ ((int) a.getProperty ("filterOffSentinelsVersion"), 1);
         EXPECT_TRUE (paramInTree (a, "bypassOn").isVoid());
-        for (const auto& id : p.trackedParameterIds)
+        for (const auto& id : p.getStateSlots().getTrackedParameterIds())
             EXPECT_FALSE (paramInTree (a, id).isVoid()) << id;
 
         const auto textB = xml->getChildByName ("STATE_B")->getAllSubText();
@@ -102,9 +102,9 @@ TEST (StateChunk, RoundTripRestoresBothSlotsIntoAFreshInstance)
     makeInteresting (source);
     const auto valuesB = snapshot (source);
     const auto chunk = chunkOf (source);
-    source.switchToStateA();
+    source.getStateSlots().switchToStateA();
     const auto valuesA = snapshot (source);
-    source.switchToStateB();
+    source.getStateSlots().switchToStateB();
 
     // Hosts restore before the first prepare as well as after it.
     for (bool restoreBeforePrepare : { true, false })
@@ -119,26 +119,26 @@ TEST (StateChunk, RoundTripRestoresBothSlotsIntoAFreshInstance)
 
         // Everything the chunk holds comes back, down to the bytes of the next save.
         EXPECT_EQ (chunkOf (target), chunkOf (source));
-        EXPECT_FALSE (target.isStateA.load());
+        EXPECT_FALSE (target.getStateSlots().isStateA());
         EXPECT_FALSE (target.getUiShortcutsEnabled());
         EXPECT_TRUE (bypassOn (target));
         EXPECT_EQ (snapshot (target), valuesB);
         for (int s = 0; s < 2; ++s)
         {
-            EXPECT_EQ (target.getSlotPresetId (s), source.getSlotPresetId (s));
-            EXPECT_EQ (target.slots[s].dirtyMask.load(), source.slots[s].dirtyMask.load());
-            EXPECT_TRUE (target.isSlotBaselineValid (s));
+            EXPECT_EQ (target.getStateSlots().getSlotPresetId (s), source.getStateSlots().getSlotPresetId (s));
+            EXPECT_EQ (target.getStateSlots().getSlotDirtyMask (s), source.getStateSlots().getSlotDirtyMask (s));
+            EXPECT_TRUE (target.getStateSlots().isSlotBaselineValid (s));
             const auto expected = baselineOf (source, s);
             const auto actual = baselineOf (target, s);
             for (size_t i = 0; i < expected.size(); ++i)
                 EXPECT_NEAR (actual[i], expected[i], 1.0e-8) << s << " " << i;
         }
-        EXPECT_EQ (target.slots[1].dirtyMask.load(), 1 << 9);
+        EXPECT_EQ (target.getStateSlots().getSlotDirtyMask (1), 1 << 9);
 
-        target.switchToStateA();
+        target.getStateSlots().switchToStateA();
         EXPECT_EQ (snapshot (target), [&] { auto v = valuesA; v["bypassOn"] = 1.0f; return v; }());
-        EXPECT_EQ (target.getSlotPresetId (0), "User/Alpha");
-        EXPECT_EQ (target.slots[0].dirtyMask.load(), 1 << 2);
+        EXPECT_EQ (target.getStateSlots().getSlotPresetId (0), "User/Alpha");
+        EXPECT_EQ (target.getStateSlots().getSlotDirtyMask (0), 1 << 2);
     }
 }
 
@@ -157,12 +157,12 @@ TEST (StateChunk, LoadMutesTheListenerAndLeavesTheRecomputedMask)
 
     MorvVeltraneAudioProcessor target;
     load (target, xmlChunk (*xml));
-    EXPECT_EQ (target.slots[1].dirtyMask.load(), 1 << 9);
-    EXPECT_EQ (target.slots[0].dirtyMask.load(), 3);
-    EXPECT_EQ (target.stateSuppressUntilMs.load(), 0u);
+    EXPECT_EQ (target.getStateSlots().getSlotDirtyMask (1), 1 << 9);
+    EXPECT_EQ (target.getStateSlots().getSlotDirtyMask (0), 3);
+    EXPECT_EQ (target.getStateSlots().getDirtyTrackingSuppressedUntilMs(), 0u);
 
-    target.switchToStateA();
-    EXPECT_EQ (target.slots[0].dirtyMask.load(), 1 << 2);
+    target.getStateSlots().switchToStateA();
+    EXPECT_EQ (target.getStateSlots().getSlotDirtyMask (0), 1 << 2);
 }
 
 TEST (StateChunk, MissingOrUnusableMetadataLeavesSlotsCleanOrUntracked)
@@ -221,15 +221,15 @@ TEST (StateChunk, MissingOrUnusableMetadataLeavesSlotsCleanOrUntracked)
 
         MorvVeltraneAudioProcessor target;
         load (target, xmlChunk (*xml));
-        EXPECT_EQ (target.isSlotBaselineValid (0), c.validA) << c.what;
-        EXPECT_TRUE (target.isSlotBaselineValid (1)) << c.what;
-        EXPECT_EQ (target.slots[0].dirtyMask.load(), c.storedMaskA) << c.what;
-        EXPECT_EQ (target.slots[1].dirtyMask.load(), c.maskB) << c.what;
+        EXPECT_EQ (target.getStateSlots().isSlotBaselineValid (0), c.validA) << c.what;
+        EXPECT_TRUE (target.getStateSlots().isSlotBaselineValid (1)) << c.what;
+        EXPECT_EQ (target.getStateSlots().getSlotDirtyMask (0), c.storedMaskA) << c.what;
+        EXPECT_EQ (target.getStateSlots().getSlotDirtyMask (1), c.maskB) << c.what;
 
         // Entering A recomputes its mask, or gives it a fresh baseline when it had none.
-        target.switchToStateA();
-        EXPECT_TRUE (target.isSlotBaselineValid (0)) << c.what;
-        EXPECT_EQ (target.slots[0].dirtyMask.load(), c.enteredMaskA) << c.what;
+        target.getStateSlots().switchToStateA();
+        EXPECT_TRUE (target.getStateSlots().isSlotBaselineValid (0)) << c.what;
+        EXPECT_EQ (target.getStateSlots().getSlotDirtyMask (0), c.enteredMaskA) << c.what;
     }
 
     // Without PRESET_META both slots name the default preset.
@@ -237,8 +237,8 @@ TEST (StateChunk, MissingOrUnusableMetadataLeavesSlotsCleanOrUntracked)
     xml->removeChildElement (xml->getChildByName ("PRESET_META"), true);
     MorvVeltraneAudioProcessor target;
     load (target, xmlChunk (*xml));
-    EXPECT_EQ (target.getSlotPresetId (0), target.getDefaultPresetId());
-    EXPECT_EQ (target.getSlotPresetId (1), target.getDefaultPresetId());
+    EXPECT_EQ (target.getStateSlots().getSlotPresetId (0), target.getStateSlots().getDefaultPresetId());
+    EXPECT_EQ (target.getStateSlots().getSlotPresetId (1), target.getStateSlots().getDefaultPresetId());
 }
 
 TEST (StateChunk, MissingAttributesTakeTheirDefaults)
@@ -257,12 +257,12 @@ TEST (StateChunk, MissingAttributesTakeTheirDefaults)
     set (target, "bypassOn", 1.0f);
     load (target, xmlChunk (*xml));
 
-    EXPECT_TRUE (target.isStateA.load());
+    EXPECT_TRUE (target.getStateSlots().isStateA());
     EXPECT_TRUE (target.getUiShortcutsEnabled());
     EXPECT_FALSE (bypassOn (target));
-    EXPECT_EQ (target.getSlotPresetId (0), "User/Alpha");
-    EXPECT_EQ (target.getSlotPresetId (1), target.getDefaultPresetId());
-    EXPECT_EQ (target.slots[0].dirtyMask.load(), 1 << 2) << "recomputed for the live slot";
+    EXPECT_EQ (target.getStateSlots().getSlotPresetId (0), "User/Alpha");
+    EXPECT_EQ (target.getStateSlots().getSlotPresetId (1), target.getStateSlots().getDefaultPresetId());
+    EXPECT_EQ (target.getStateSlots().getSlotDirtyMask (0), 1 << 2) << "recomputed for the live slot";
     EXPECT_FLOAT_EQ (realValue (target, "inputGain"), 3.5f);
 }
 
@@ -288,7 +288,7 @@ TEST (StateChunk, BypassIsRestoredAsAHostVisibleGesture)
     xml->setAttribute ("globalBypassOn", 1);
 
     MorvVeltraneAudioProcessor target;
-    ASSERT_EQ (target.getParameters()[0], target.parameters.getParameter ("bypassOn"));
+    ASSERT_EQ (target.getParameters()[0], target.getParameterTree().getParameter ("bypassOn"));
     GestureCounter host;
     target.addListener (&host);
     load (target, xmlChunk (*xml));
@@ -339,7 +339,7 @@ TEST (StateChunk, OlderStatesAreMigratedOnLoadAndMarkedStatesAreNot)
         EXPECT_NEAR (realValue (target, "lowCutFreq"), 10.0f, 1.0e-3f) << c.what; // 10.01 is a frequency
         EXPECT_FLOAT_EQ (realValue (target, "outputLpf"), 19999.0f) << c.what;
 
-        const auto storedB = blobTree (target.slots[1].stateBlob);
+        const auto storedB = blobTree (target.getStateSlots().getStoredSlotBlob (1));
         EXPECT_TRUE (storedB.hasProperty ("filterOffSentinelsVersion")) << c.what;
         EXPECT_FLOAT_EQ ((float) paramInTree (storedB, "highCutFreq"), c.highCut) << c.what;
         EXPECT_FLOAT_EQ ((float) paramInTree (storedB, "lowCutFreq"), 10.01f) << c.what;
@@ -358,9 +358,9 @@ TEST (StateChunk, PresetIdsWithAnyPrintableTextSurviveTheRoundTrip)
     for (const auto& id : ids)
     {
         MorvVeltraneAudioProcessor source;
-        source.setActivePresetId (id);
+        source.getStateSlots().setActivePresetId (id);
         MorvVeltraneAudioProcessor target;
         load (target, chunkOf (source));
-        EXPECT_EQ (target.getSlotPresetId (0), id);
+        EXPECT_EQ (target.getStateSlots().getSlotPresetId (0), id);
     }
 }

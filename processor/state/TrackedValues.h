@@ -1,10 +1,11 @@
 #pragma once
 
-#include "processor/StateSlot.h"
-
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+
+// Number of parameters whose changes mark an A/B slot dirty: every parameter except "bypassOn".
+inline constexpr int kNumTrackedParams = 19;
 
 // How the dirty tracking compares parameter values: as the text a slot would show, at a fixed
 // resolution per kind of parameter. Everything here works on fixed buffers and allocates
@@ -41,10 +42,16 @@ struct Text
 
 Text format (Kind kind, double value) noexcept;
 
-// The normalised value quantised to what the text shows (see the processor's
-// quantiseNormalisedValue). With no parameter, the value clamped to 0..1.
+// The normalised value quantised to what the text shows, mapped back to the normalised scale.
+// With no parameter, the value clamped to 0..1.
 float quantise (Kind kind, const juce::RangedAudioParameter* parameter, float normalised) noexcept;
 
 // True when both normalised values show the same text (within 1e-6 without a parameter).
 bool match (Kind kind, const juce::RangedAudioParameter* parameter, float a, float b) noexcept;
+
+// The same three by parameter id, looked up in `apvts`: the display text of a denormalised value,
+// the quantised normalised value and the comparison of two normalised values as text.
+juce::String formatTrackedValue (const juce::String& id, double value);
+float quantiseNormalisedValue (const juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float x);
+bool valuesMatchAsText (const juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float a, float b);
 } // namespace TrackedValues

@@ -1,11 +1,10 @@
-// Migration of parameter states written before the filters had OFF values: such states used
-// 10 Hz and 20000 Hz for a cut filter that was out of the way, which now mean OFF.
+#include "processor/state/StateMigration.h"
 
-#include "processor/PluginProcessor.h"
+#include "processor/Parameters.h"
 
 #include <cmath>
 
-void MorvVeltraneAudioProcessor::migrateStateTree (juce::ValueTree& tree)
+void migrateStateTree (juce::ValueTree& tree)
 {
     if (! tree.isValid() || tree.hasProperty ("filterOffSentinelsVersion"))
         return;
@@ -14,7 +13,7 @@ void MorvVeltraneAudioProcessor::migrateStateTree (juce::ValueTree& tree)
     tree.setProperty ("filterOffSentinelsVersion", 1, nullptr);
 }
 
-void MorvVeltraneAudioProcessor::migrateFilterOffSentinels (juce::ValueTree node)
+void migrateFilterOffSentinels (juce::ValueTree node)
 {
     if (node.hasType ("PARAM"))
     {

@@ -1,6 +1,6 @@
-#include "processor/PresetManager.h"
+#include "processor/presets/PresetManager.h"
 
-#include "processor/PresetNames.h"
+#include "processor/presets/PresetNames.h"
 
 #include <BinaryData.h>
 

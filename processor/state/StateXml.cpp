@@ -1,4 +1,4 @@
-#include "processor/StateXml.h"
+#include "processor/state/StateXml.h"
 
 #include <cstdint>
 #include <cstring>

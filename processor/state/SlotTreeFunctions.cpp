@@ -1,4 +1,4 @@
-#include "processor/SlotTreeFunctions.h"
+#include "processor/state/SlotTreeFunctions.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "processor/TrackedValues.h"
+#include "processor/state/TrackedValues.h"
 
 #include "processor/Parameters.h"
 
@@ -132,5 +132,20 @@ bool match (Kind kind, const juce::RangedAudioParameter* parameter, float a, flo
     const auto& range = parameter->getNormalisableRange();
     return format (kind, (double) range.convertFrom0to1 (clampNormalised (a)))
         == format (kind, (double) range.convertFrom0to1 (clampNormalised (b)));
+}
+
+juce::String formatTrackedValue (const juce::String& id, double value)
+{
+    return format (kindOf (id), value).toString();
+}
+
+float quantiseNormalisedValue (const juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float x)
+{
+    return quantise (kindOf (id), apvts.getParameter (id), x);
+}
+
+bool valuesMatchAsText (const juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float a, float b)
+{
+    return match (kindOf (id), apvts.getParameter (id), a, b);
 }
 } // namespace TrackedValues
