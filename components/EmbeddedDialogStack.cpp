@@ -52,7 +52,12 @@ EmbeddedDialogStack::EmbeddedDialogStack (juce::Component& parentToCover)
 
 EmbeddedDialogStack::~EmbeddedDialogStack()
 {
-    // From here on no finish step reports a result or calls back into the stack.
+    closeAll();
+}
+
+void EmbeddedDialogStack::closeAll()
+{
+    // From here on no finish step of an open dialog reports a result or calls back into the stack.
     detachFromDialogs();
 
     auto hosts = std::move (embeddedDialogs);

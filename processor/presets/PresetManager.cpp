@@ -347,10 +347,10 @@ juce::String PresetManager::sanitisePresetName (const juce::String& name)
 }
 
 //==============================================================================
-void PresetManager::loadPresetFile (const juce::File& file)
+bool PresetManager::loadPresetFile (const juce::File& file)
 {
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return;
+        return false;
 
     // Parsed from text, never from the file: JUCE would otherwise open any external DTD the
     // document names, relative to the file, wherever that points. Any parse error, even one
@@ -358,20 +358,21 @@ void PresetManager::loadPresetFile (const juce::File& file)
     juce::XmlDocument document (readSmallTextFile (file, maxPresetFileBytes));
     const auto xml = document.getDocumentElement();
     if (xml == nullptr || document.getLastParseError().isNotEmpty())
-        return;
+        return false;
 
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid())
-        return;
+        return false;
 
     // Only this plug-in's own tree: another type would later be refused by the host state
     // and the A/B slots, and a non-finite value would reach the parameters unclamped.
     if (! tree.hasType (parameters->state.getType()) || ! allValuesFinite (tree))
-        return;
+        return false;
 
     tree.removeProperty (isStateAProperty, nullptr);
     keepAbsentParameters (tree, *parameters);
     parameters->replaceState (tree);
+    return true;
 }
 
 juce::StringArray PresetManager::getPresetIds() const

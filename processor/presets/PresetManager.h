@@ -54,7 +54,7 @@ public:
     // Replaces the live parameter tree with the preset in `file`; parameters the file does not
     // list keep their values. A missing file, a folder, malformed XML, a tree of another type
     // or a value that is not a finite number changes nothing.
-    void loadPresetFile (const juce::File& file);
+    bool loadPresetFile (const juce::File& file);
 
     // Ids of every .morv file below the Presets folder, sorted case-insensitively.
     juce::StringArray getPresetIds() const;
