@@ -55,11 +55,10 @@ EmbeddedDialogStack::~EmbeddedDialogStack()
     closeAll();
 }
 
+// Each host's result callback is emptied first, so no key reaches a handler; the finish steps
+// held by the cards' buttons do nothing once the stack itself has gone.
 void EmbeddedDialogStack::closeAll()
 {
-    // From here on no finish step of an open dialog reports a result or calls back into the stack.
-    detachFromDialogs();
-
     auto hosts = std::move (embeddedDialogs);
     embeddedDialogs.clear();
     topDialog = nullptr;

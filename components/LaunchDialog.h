@@ -22,10 +22,7 @@ public:
     // Closes a host shown by showEmbeddedDialog; null, or a host it does not own, is ignored.
     virtual void closeEmbeddedDialog (juce::Component* host) = 0;
 
-protected:
-    // Makes every weak reference to this owner null at once, so finish steps do nothing more.
-    void detachFromDialogs() { masterReference.clear(); }
-
+private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (DialogOwner)
 };
 
