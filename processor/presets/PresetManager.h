@@ -52,8 +52,9 @@ public:
     juce::File getUserPresetFile (const juce::String& name) const;
 
     // Replaces the live parameter tree with the preset in `file`; parameters the file does not
-    // list keep their values. A missing file, a folder, malformed XML, a tree of another type
-    // or a value that is not a finite number changes nothing.
+    // list keep their values. True when the tree was replaced. An empty path, a missing file, a
+    // folder, an unreadable or oversized file, malformed XML, a tree of another type or a value
+    // that is not a finite number changes nothing and gives false.
     bool loadPresetFile (const juce::File& file);
 
     // Ids of every .morv file below the Presets folder, sorted case-insensitively.
@@ -63,6 +64,7 @@ public:
     // prefers an existing file in the User folder. Every non-empty result is inside presetsRoot.
     juce::File resolvePresetFile (const juce::String& id) const;
 
+    // The store's name cleaning: PresetNames::sanitise.
     static juce::String sanitisePresetName (const juce::String& name);
 
     // Factory preset file names in installation order ("Default.morv" first).

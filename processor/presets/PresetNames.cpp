@@ -14,11 +14,20 @@ juce::String withoutPresetExtension (const juce::String& s)
     return s;
 }
 
-juce::String withoutTrailingSpacesAndDots (juce::String s)
+// Drops trailing white space, dots and ".morv" extensions, in any order and any number, until
+// the name ends in none of them: what is left is a name that this cleaning keeps as it is.
+juce::String withCleanEnd (juce::String s)
 {
-    while (s.endsWithChar (' ') || s.endsWithChar ('.'))
-        s = s.dropLastCharacters (1);
-    return s.trim();
+    for (;;)
+    {
+        const auto before = s;
+        s = s.trimEnd();
+        while (s.endsWithChar ('.'))
+            s = s.dropLastCharacters (1).trimEnd();
+        s = withoutPresetExtension (s);
+        if (s == before)
+            return s;
+    }
 }
 
 bool isReservedDeviceName (const juce::String& base)
@@ -39,34 +48,30 @@ namespace PresetNames
 {
 juce::String sanitise (const juce::String& name)
 {
-    auto s = withoutPresetExtension (name.trim());
-
     juce::String replaced;
-    replaced.preallocateBytes (s.getNumBytesAsUTF8());
-    for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
+    replaced.preallocateBytes (name.getNumBytesAsUTF8());
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
         const bool forbidden = c < 32 || juce::String ("\"*/:<>?\\|").containsChar (c);
         replaced += forbidden ? juce::juce_wchar (' ') : c;
     }
-    s = replaced.trim();
+    auto s = replaced.trim();
 
     while (s.contains ("  "))
         s = s.replace ("  ", " ");
 
-    s = withoutTrailingSpacesAndDots (s);
-
-    if (s.isEmpty() || s == "." || s == "..")
-        return {};
-
+    // The end is cleaned after the characters are replaced, so that a name like "a.morv?" does
+    // not keep an extension that the next cleaning would take off.
+    s = withCleanEnd (s);
     if (s.length() > maxPresetNameLength)
-        s = withoutTrailingSpacesAndDots (s.substring (0, maxPresetNameLength).trim());
+        s = withCleanEnd (s.substring (0, maxPresetNameLength));
 
     const auto base = s.toUpperCase().upToFirstOccurrenceOf (".", false, false);
     if (isReservedDeviceName (base))
         return {};
 
-    return s.trim();
+    return s;
 }
 
 juce::String relativePathForId (const juce::String& id)

@@ -8,7 +8,9 @@ namespace PresetNames
 {
 // Turns a user-typed preset name into a file name (without extension) that is safe on every
 // platform: no separators or reserved characters, no reserved device names, at most 64
-// characters. Returns an empty string when nothing usable is left.
+// characters, and no trailing white space, dots or ".morv" (in any case, however many).
+// Returns an empty string when nothing usable is left. A cleaned name cleans to itself, and
+// "User/" + a non-empty cleaned name is the id of exactly the file it is saved to.
 juce::String sanitise (const juce::String& name);
 
 // Turns a preset id ("Factory/Default", "User\\Mine.morv", "Mine", ...) into a path relative to

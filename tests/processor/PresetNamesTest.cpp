@@ -4,13 +4,42 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace veltrane::test::presets;
+
+namespace
+{
+juce::String as (int count)
+{
+    return juce::String::repeatedString ("a", count);
+}
+
+// Names put together from the pieces that the cleaning treats specially, the same ones for
+// every run.
+juce::StringArray awkwardNames()
+{
+    const char* const pieces[] = { "a", "Name", " ", "  ", ".", "..", ".morv", ".MORV", ".MoRv", "?", "\t",
+                                   "/", "CON", "lpt1", "~", "-", "\xc3\xa9", "morv" };
+    juce::Random random (0x5eed);
+    juce::StringArray names;
+    for (int n = 0; n < 3000; ++n)
+    {
+        juce::String name;
+        const auto count = 1 + random.nextInt (n < 2000 ? 8 : 40); // the longer ones cross the 64-character cut
+        for (int i = 0; i < count; ++i)
+            name += juce::String (juce::CharPointer_UTF8 (pieces[random.nextInt ((int) std::size (pieces))]));
+        names.add (name);
+    }
+    return names;
+}
+} // namespace
 
 TEST (PresetNames, SanitiserCleansTypedNames)
 {
-    const juce::String seventy = juce::String::repeatedString ("a", 70);
-    const juce::String sixtyFour = juce::String::repeatedString ("a", 64);
-    const juce::String sixtyThree = juce::String::repeatedString ("a", 63);
+    const juce::String seventy = as (70);
+    const juce::String sixtyFour = as (64);
+    const juce::String sixtyThree = as (63);
 
     struct Case { juce::String typed, expected; };
     const Case cases[] = {
@@ -45,10 +74,69 @@ TEST (PresetNames, SanitiserCleansTypedNames)
         { seventy, sixtyFour },
         { sixtyThree + " xyz", sixtyThree },
         { sixtyThree + ".xyz", sixtyThree },
+        { as (62) + ". .b", as (62) },
+        { as (59) + ".morvzz", as (59) },
+        { as (59) + " .MORV.", as (59) },
+        { as (60) + ".morv", as (60) },
+        // The extension comes off however often and in whatever case it is typed, also when
+        // dots, spaces or characters that become spaces follow it.
+        { "a.morv.morv", "a" },
+        { "Name.MORV.morv", "Name" },
+        { "a.MoRv .mOrV ", "a" },
+        { "a.morv . morv", "a.morv . morv" },
+        { "a.morv?", "a" },
+        { "a.morv.", "a" },
+        { "a.morv..morv", "a" },
+        { "a.morvx", "a.morvx" },
+        { "morv", "morv" },
+        { ".morv", "" },
+        { "\t.morv.morv", "" },
+        { "CON.morv.morv", "" },
+        { "lpt1 .MORV", "" },
+        { "My CON.morv.MORV", "My CON" },
     };
 
     for (const auto& c : cases)
+    {
         EXPECT_EQ (PresetManager::sanitisePresetName (c.typed), c.expected) << "typed: [" << c.typed << "]";
+        EXPECT_EQ (PresetNames::sanitise (c.expected), c.expected) << "typed: [" << c.typed << "]";
+    }
+}
+
+TEST (PresetNames, ACleanedNameCleansToItself)
+{
+    for (const auto& name : awkwardNames())
+    {
+        const auto once = PresetNames::sanitise (name);
+        ASSERT_EQ (PresetNames::sanitise (once), once) << "typed: [" << name << "]";
+        ASSERT_LE (once.length(), 64) << "typed: [" << name << "]";
+        ASSERT_FALSE (once.endsWithIgnoreCase (".morv") || once.endsWithChar ('.') || once.endsWithChar (' '))
+            << "typed: [" << name << "]";
+    }
+}
+
+// The editor lists a saved preset under "User/" + its cleaned name and loads it through that
+// id: the id must resolve to exactly the file the name was saved to.
+TEST (PresetNames, TheUserIdOfACleanedNameResolvesToItsFile)
+{
+    MorvVeltraneAudioProcessor processor;
+    auto& store = *processor.getPresetManager();
+
+    auto names = awkwardNames();
+    names.addArray ({ "My Preset", "a.morv.morv", "Wait..What", "..Lead", "~Tilde", "~", "A..B", "x.morv ." });
+    int checked = 0;
+    for (const auto& name : names)
+    {
+        const auto cleaned = PresetNames::sanitise (name);
+        if (cleaned.isEmpty())
+            continue;
+
+        const auto file = store.getUserPresetFile (cleaned);
+        ASSERT_TRUE (file.isAChildOf (store.userFolder)) << "typed: [" << name << "]";
+        ASSERT_EQ (store.resolvePresetFile ("User/" + cleaned), file) << "typed: [" << name << "]";
+        ++checked;
+    }
+    EXPECT_GT (checked, 1000);
 }
 
 TEST (PresetNames, ResourceNamesFollowTheFileNames)

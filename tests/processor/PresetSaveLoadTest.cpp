@@ -83,7 +83,7 @@ TEST_F (PresetStore, SavedPresetHasTheFileLayoutAndLoadsBack)
     setParameterValue (processor, ParamIDs::inputGain, -3.0f);
     setParameterValue (processor, ParamIDs::lowCutFreq, 0.0f);
     setParameterValue (processor, ParamIDs::cleanMode, 0.0f);
-    store().loadPresetFile (store().resolvePresetFile ("User/My Preset"));
+    EXPECT_TRUE (store().loadPresetFile (store().resolvePresetFile ("User/My Preset")));
     const auto loaded = snapshot (processor);
     for (size_t i = 0; i < loaded.size(); ++i)
         EXPECT_NEAR (loaded[i], saved[i], 1.0e-4f) << allParameterIds[i];
@@ -245,7 +245,7 @@ TEST_F (PresetStore, PartialFileSetsOnlyItsParametersWithoutConversion)
                                        "<PARAM id=\"lowCutFreq\" value=\"10.0\"/>"
                                        "<PARAM id=\"tubeMix\"/>"
                                        "</VeltraneParamsV2>"));
-    store().loadPresetFile (file);
+    EXPECT_TRUE (store().loadPresetFile (file));
 
     EXPECT_FLOAT_EQ (value (processor, kInputGain), 5.5f);
     EXPECT_FLOAT_EQ (value (processor, kBypassOn), 1.0f);
@@ -254,7 +254,7 @@ TEST_F (PresetStore, PartialFileSetsOnlyItsParametersWithoutConversion)
     EXPECT_FLOAT_EQ (value (processor, kOutputGain), -3.0f); // not in the file: kept
 }
 
-TEST_F (PresetStore, UnusableFilesChangeNothing)
+TEST_F (PresetStore, UnusableFilesChangeNothingAndTheLoadSaysSo)
 {
     // An entity file outside the presets folder that a document type declaration points at.
     ASSERT_TRUE (writeTextFile (veltrane::test::currentHome().getChildFile ("outside.dtd"), "<!ENTITY gain \"7.5\">"));
@@ -286,7 +286,7 @@ TEST_F (PresetStore, UnusableFilesChangeNothing)
     // The valid text itself does load, so each case below differs from it only in its fault.
     const auto probe = userFile ("Probe");
     ASSERT_TRUE (writeTextFile (probe, valid));
-    store().loadPresetFile (probe);
+    ASSERT_TRUE (store().loadPresetFile (probe));
     ASSERT_FLOAT_EQ (value (processor, kInputGain), 7.5f);
     ASSERT_FLOAT_EQ (value (processor, kFetMix), 60.0f);
     setParameterValue (processor, ParamIDs::inputGain, -2.0f);
@@ -297,15 +297,15 @@ TEST_F (PresetStore, UnusableFilesChangeNothing)
     {
         const auto file = userFile ("Bad");
         ASSERT_TRUE (writeTextFile (file, c.text));
-        store().loadPresetFile (file);
+        EXPECT_FALSE (store().loadPresetFile (file)) << c.what;
         EXPECT_EQ (snapshot (processor), before) << c.what;
         EXPECT_TRUE (processor.getParameterTree().state.hasType ("VeltraneParamsV2")) << c.what;
     }
 
     // A missing file, an empty path and a folder in the file's place.
-    store().loadPresetFile (userFile ("Missing"));
-    store().loadPresetFile (juce::File());
+    EXPECT_FALSE (store().loadPresetFile (userFile ("Missing")));
+    EXPECT_FALSE (store().loadPresetFile (juce::File()));
     ASSERT_TRUE (writeTextFile (userFile ("Folder").getChildFile ("x.morv"), valid));
-    store().loadPresetFile (userFile ("Folder"));
+    EXPECT_FALSE (store().loadPresetFile (userFile ("Folder")));
     EXPECT_EQ (snapshot (processor), before);
 }

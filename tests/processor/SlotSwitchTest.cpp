@@ -108,10 +108,7 @@ TEST_F (SlotSwitch, BypassSurvivesEverySwitch)
     for (auto on : sequence)
     {
         set (p, "bypassOn", on ? 1.0f : 0.0f);
-        if (p.getStateSlots().isStateA())
-            p.getStateSlots().switchToStateB();
-        else
-            p.getStateSlots().switchToStateA();
+        switchToOtherSlot (p);
         EXPECT_EQ (bypassOn (p), on);
     }
 
@@ -247,4 +244,29 @@ TEST_F (SlotSwitch, NonFiniteValuesInABlobDoNotReachTheParameters)
     EXPECT_FLOAT_EQ (realValue (p, "outputGain"), 0.0f);
     for (const auto& [id, v] : snapshot (p))
         EXPECT_TRUE (std::isfinite (v)) << id;
+}
+
+TEST_F (SlotSwitch, LiveSlotInfoFollowsTheLiveSlot)
+{
+    p.prepareToPlay (48000.0, 512);
+    auto& slots = p.getStateSlots();
+    slots.setActivePresetId ("User/Alpha");
+    set (p, "tapeMix", 15.0f);
+    slots.switchToStateB();
+    slots.setActivePresetId ("User/Beta");
+
+    struct Expected { int index; const char* id; int mask; };
+    auto check = [&] (Expected e)
+    {
+        const auto info = slots.getLiveSlotInfo();
+        EXPECT_EQ (info.index, e.index);
+        EXPECT_EQ (info.presetId, e.id);
+        EXPECT_EQ (info.dirtyMask, e.mask);
+    };
+
+    check ({ 1, "User/Beta", 0 });
+    set (p, "fetMix", 5.0f);
+    check ({ 1, "User/Beta", 1 << 8 });
+    slots.switchToStateA();
+    check ({ 0, "User/Alpha", 1 << 7 });
 }

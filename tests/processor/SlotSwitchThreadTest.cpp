@@ -36,10 +36,7 @@ TEST (SlotSwitchThread, AutomationOnAnotherThreadWhileSwitching)
 
     for (int n = 0; n < 200; ++n)
     {
-        if (p.getStateSlots().isStateA())
-            p.getStateSlots().switchToStateB();
-        else
-            p.getStateSlots().switchToStateA();
+        switchToOtherSlot (p);
 
         EXPECT_FLOAT_EQ (realValue (p, "tubeMix"), p.getStateSlots().isStateA() ? 10.0f : 20.0f) << n;
         EXPECT_TRUE (bypassOn (p)) << n;
@@ -92,10 +89,7 @@ TEST (SlotSwitchThread, HostSavesOnItsOwnThreadWhileSlotsChange)
 
     for (int n = 0; n < 100; ++n)
     {
-        if (p.getStateSlots().isStateA())
-            p.getStateSlots().switchToStateB();
-        else
-            p.getStateSlots().switchToStateA();
+        switchToOtherSlot (p);
         set (p, "tubeMix", (float) n);
         p.getStateSlots().setActivePresetId ("User/Preset " + juce::String (n));
     }
@@ -114,4 +108,96 @@ TEST (SlotSwitchThread, HostSavesOnItsOwnThreadWhileSlotsChange)
         EXPECT_TRUE (target.getStateSlots().getSlotStateBlob (0, blob));
         EXPECT_TRUE (target.getStateSlots().getSlotStateBlob (1, blob));
     }
+}
+
+// The editor reads the live slot's preset id and mask on the message thread while the host
+// restores projects on its own thread. In each project the preset ids name the slot that is
+// live in it, so a reading that pairs the live index of one project with an id of the other
+// is caught. The projects' slots hold no settings, so that restores are quick and many run.
+TEST (SlotSwitchThread, LiveSlotInfoPairsEachIdWithItsSlotWhileTheHostRestores)
+{
+    MorvVeltraneAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    set (p, "tubeMix", 25.0f);
+
+    auto projectWithLiveSlot = [&p] (bool aLive)
+    {
+        auto xml = chunkXml (chunkOf (p));
+        xml->setAttribute ("isStateA", aLive ? 1 : 0);
+        setText (*xml->getChildByName ("STATE_A"), juce::MemoryBlock().toBase64Encoding());
+        setText (*xml->getChildByName ("STATE_B"), juce::MemoryBlock().toBase64Encoding());
+        auto* meta = xml->getChildByName ("PRESET_META");
+        meta->setAttribute ("slotAPath", aLive ? "User/live A" : "User/idle A");
+        meta->setAttribute ("slotBPath", aLive ? "User/idle B" : "User/live B");
+        return xmlChunk (*xml);
+    };
+    const juce::MemoryBlock projects[] = { projectWithLiveSlot (true), projectWithLiveSlot (false) };
+    load (p, projects[1]);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> restores { 0 };
+    std::thread host ([&]
+    {
+        for (int n = 0; ! stop.load(); ++n)
+        {
+            load (p, projects[n & 1]);
+            restores.fetch_add (1);
+        }
+    });
+
+    int readings[2] = { 0, 0 };
+    int mismatches = 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (restores.load() < 5000 && juce::Time::getMillisecondCounter() < deadline)
+    {
+        const auto info = p.getStateSlots().getLiveSlotInfo();
+        ASSERT_TRUE (info.index == 0 || info.index == 1);
+        ++readings[info.index];
+        if (info.presetId != (info.index == 0 ? "User/live A" : "User/live B"))
+            ++mismatches;
+        EXPECT_EQ (info.dirtyMask & ~((1 << kNumTrackedParams) - 1), 0);
+    }
+
+    stop.store (true);
+    host.join();
+
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_GE (restores.load(), 1000);
+    EXPECT_GT (readings[0], 0);
+    EXPECT_GT (readings[1], 0);
+}
+
+// Any thread may read the live slot while the message thread switches: each reading is the
+// index of one side of the switch together with that slot's own id.
+TEST (SlotSwitchThread, LiveSlotInfoReadOnAnotherThreadWhileSwitching)
+{
+    MorvVeltraneAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    p.getStateSlots().setActivePresetId ("User/A");
+    p.getStateSlots().switchToStateB();
+    p.getStateSlots().setActivePresetId ("User/B");
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> readings { 0 };
+    std::atomic<int> mismatches { 0 };
+    std::thread reader ([&]
+    {
+        while (! stop.load())
+        {
+            const auto info = p.getStateSlots().getLiveSlotInfo();
+            if (info.presetId != (info.index == 0 ? "User/A" : "User/B") || info.dirtyMask != 0)
+                mismatches.fetch_add (1);
+            readings.fetch_add (1);
+        }
+    });
+
+    while (readings.load() == 0)
+        std::this_thread::yield();
+
+    for (int n = 0; n < 200; ++n)
+        switchToOtherSlot (p);
+
+    stop.store (true);
+    reader.join();
+    EXPECT_EQ (mismatches.load(), 0);
 }

@@ -31,6 +31,15 @@ inline void set (MorvVeltraneAudioProcessor& p, const juce::String& id, float re
     veltrane::test::setParameterValue (p, id, real);
 }
 
+// Switches to the slot that is not live.
+inline void switchToOtherSlot (MorvVeltraneAudioProcessor& p)
+{
+    if (p.getStateSlots().isStateA())
+        p.getStateSlots().switchToStateB();
+    else
+        p.getStateSlots().switchToStateA();
+}
+
 inline bool bypassOn (MorvVeltraneAudioProcessor& p)
 {
     return p.getParameterTree().getParameter ("bypassOn")->getValue() > 0.5f;
