@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 #include "components/DialogContents.h"
 #include "components/EmbeddedDialogHost.h"
+#include "components/PresetCalloutContent.h"
 #include "processor/Parameters.h"
 #include "processor/PresetTestSupport.h"
 #include "processor/presets/PresetManager.h"
@@ -119,5 +120,69 @@ inline void answerTopDialog (MorvVeltraneAudioProcessorEditor& editor, bool conf
 
     button->triggerClick();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return host == nullptr; }));
+}
+//==============================================================================
+// Opens the editor in a real window that has the keyboard focus. The X server moves its input
+// focus to a new window asynchronously, and JUCE then gives the focus to the window itself: let
+// that happen before the test starts, or it takes the focus from a dialog in mid-test.
+inline MorvVeltraneAudioProcessorEditor& openInFocusedWindow (EditorFixture& fixture)
+{
+    auto& editor = fixture.open (true);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { fixture.window->peer().grabFocus(); return fixture.window->peer().isFocused(); }));
+    EditorFixture::pump (100);
+    return editor;
+}
+
+// A key press as the window system delivers it: to the focused component, then up its parents.
+inline bool pressKey (EditorFixture& fixture, const juce::KeyPress& key)
+{
+    return fixture.window->peer().handleKeyPress (key);
+}
+
+inline void typeText (EditorFixture& fixture, const juce::String& text)
+{
+    for (auto c : text)
+        pressKey (fixture, juce::KeyPress ((int) c, {}, c));
+}
+
+inline juce::KeyPress returnKey() { return juce::KeyPress (juce::KeyPress::returnKey, {}, '\r'); }
+
+// The browser card inside the open preset menu, or null.
+inline MorvDialog::PresetCalloutContent* menuContent (MorvVeltraneAudioProcessorEditor& editor)
+{
+    if (auto* box = editor.getPresetMenu().getBox())
+        for (auto* child : box->getChildren())
+            if (auto* content = dynamic_cast<MorvDialog::PresetCalloutContent*> (child))
+                return content;
+    return nullptr;
+}
+
+inline bool waitForMenu (MorvVeltraneAudioProcessorEditor& editor)
+{
+    return pumpMessagesUntil ([&] { return editor.getPresetMenu().isShowing() && menuContent (editor) != nullptr; });
+}
+
+inline bool waitUntilMenuGone (MorvVeltraneAudioProcessorEditor& editor)
+{
+    return pumpMessagesUntil ([&] { return editor.getPresetMenu().getBox() == nullptr; });
+}
+
+// The index of the first visible row of this kind (and id, when given), or -1.
+inline int findRow (MorvDialog::PresetCalloutContent& content, int kind, const juce::String& id = {})
+{
+    const auto& rows = content.getVisibleRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kind == kind && (id.isEmpty() || rows[i].id == id))
+            return (int) i;
+    return -1;
+}
+
+// A real click on a row of the browser (scrolled into view first).
+inline void clickRow (EditorFixture& fixture, MorvDialog::PresetCalloutContent& content, int row)
+{
+    auto& list = content.getPresetList();
+    list.scrollToEnsureRowIsOnscreen (row);
+    const auto area = list.getRowPosition (row, true);
+    fixture.window->click (fixture.window->getLocalPoint (&list, area.getCentre().toFloat()));
 }
 } // namespace veltrane::test::presetui
