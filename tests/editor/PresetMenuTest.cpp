@@ -15,6 +15,14 @@ protected:
     MorvVeltraneAudioProcessorEditor& openEditor() { return fixture.open(); }
     MorvVeltraneAudioProcessorEditor& openEditorInWindow() { return openInFocusedWindow (fixture); }
 
+    // Factory (21), Drums (1) and User (2): 30 rows with the headers and actions.
+    MorvVeltraneAudioProcessorEditor& openWithDrumsAndTwoUserPresets()
+    {
+        for (const auto* id : { "Drums/Kick", "User/A", "User/B" })
+            writePreset (fixture.processor, id);
+        return openEditorInWindow();
+    }
+
     juce::String describe (const MorvDialog::PresetMenuRow& row)
     {
         switch (row.kind)
@@ -95,10 +103,7 @@ TEST_F (PresetMenuTest, EmptyUserFolderStillHasItsHeader)
 // wide as "<", the display and ">".
 TEST_F (PresetMenuTest, MenuIsPlacedUnderTheBarAndAtMost18RowsHigh)
 {
-    writePreset (fixture.processor, "Drums/Kick");
-    writePreset (fixture.processor, "User/A");
-    writePreset (fixture.processor, "User/B");
-    auto& editor = openEditorInWindow();
+    auto& editor = openWithDrumsAndTwoUserPresets();
 
     auto& menu = editor.getPresetMenu();
     EXPECT_EQ (menu.countVisiblePresetRows (menu.buildRows()), 30);
@@ -123,10 +128,7 @@ TEST_F (PresetMenuTest, MenuIsPlacedUnderTheBarAndAtMost18RowsHigh)
 // starts with everything unfolded.
 TEST_F (PresetMenuTest, FoldingIsKeptAcrossOpeningsOfOneEditor)
 {
-    writePreset (fixture.processor, "Drums/Kick");
-    writePreset (fixture.processor, "User/A");
-    writePreset (fixture.processor, "User/B");
-    auto& editor = openEditorInWindow();
+    auto& editor = openWithDrumsAndTwoUserPresets();
     auto& menu = editor.getPresetMenu();
 
     menu.showPresetMenu();

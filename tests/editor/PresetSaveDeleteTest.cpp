@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace veltrane::test;
@@ -14,25 +13,6 @@ namespace
 {
 const juce::String invalidNameMessage (
     "That preset name is not valid on macOS/Windows. Remove reserved characters or trailing dots/spaces.");
-
-// Lowers a resource limit of this process for the scope of the object.
-class ScopedLimit
-{
-public:
-    ScopedLimit (int resource, rlim_t soft) : which (resource)
-    {
-        ::getrlimit (which, &saved);
-        auto lowered = saved;
-        lowered.rlim_cur = soft;
-        ::setrlimit (which, &lowered);
-    }
-
-    ~ScopedLimit() { ::setrlimit (which, &saved); }
-
-private:
-    int which;
-    rlimit saved {};
-};
 
 // The editor in a real window (its dialogs take the keyboard focus), on the installed factory
 // presets and an empty user folder.
@@ -220,7 +200,7 @@ TEST_F (PresetSaveDeleteTest, FailedSaveShowsItsMessageAndChangesNothing)
         const char* title;
         const char* message;
         std::function<void()> arrange;
-        std::function<std::unique_ptr<ScopedLimit>()> limit;
+        std::function<std::unique_ptr<presets::ScopedLimit>()> limit;
     };
 
     const auto user = store().userFolder;
@@ -231,10 +211,10 @@ TEST_F (PresetSaveDeleteTest, FailedSaveShowsItsMessageAndChangesNothing)
           [] {
               const auto lowestFree = ::open ("/dev/null", O_RDONLY); // the number the next open gets
               ::close (lowestFree);
-              return std::make_unique<ScopedLimit> (RLIMIT_NOFILE, (rlim_t) lowestFree);
+              return std::make_unique<presets::ScopedLimit> (RLIMIT_NOFILE, (rlim_t) lowestFree);
           } },
         { "a file size limit cutting the write short", "Write Error", "The preset data could not be written to disk.", {},
-          [] { return std::make_unique<ScopedLimit> (RLIMIT_FSIZE, (rlim_t) 100); } },
+          [] { return std::make_unique<presets::ScopedLimit> (RLIMIT_FSIZE, (rlim_t) 100); } },
         { "a folder where the target should be", "Commit Error", "The preset file could not replace the target file.",
           [&] { ASSERT_TRUE (presets::writeTextFile (user.getChildFile ("Target.morv/inside.txt"), "inside")); }, {} },
     };
