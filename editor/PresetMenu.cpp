@@ -246,9 +246,13 @@ void PresetMenu::showPresetMenu()
     content->setSize (width, height);
     auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), { x, y, width, 1 }, &editor);
 
+    // No arrow first: the box lays its content out again when the look-and-feel changes, and
+    // with the arrow's border still there the content would move once more when the box gets its
+    // bounds below, and the box would place itself again, a pixel lower (where the fade-in then
+    // keeps it).
+    box.setArrowSize (0.0f);
     if (auto* lookAndFeel = editor.getCalloutLookAndFeel(); lookAndFeel != nullptr && &box.getLookAndFeel() != lookAndFeel)
         box.setLookAndFeel (lookAndFeel);
-    box.setArrowSize (0.0f);
 
     auto position = juce::Point<int> (x, y);
     if (auto* parent = box.getParentComponent())

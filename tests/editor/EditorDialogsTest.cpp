@@ -75,9 +75,9 @@ TEST_F (EditorDialogsTest, DialogOpenedFromAnotherDialogsHandlerEndsOnTop)
     EXPECT_EQ (editor().getIndexOfChildComponent (top.host), editor().getNumChildComponents() - 1);
 }
 
-// Closing the window with dialogs open, or just after one was answered (its host is released
-// from the message loop), destroys them without calling a handler; the sanitizer run shows that
-// nothing is used after it is gone.
+// Closing the window with dialogs and the preset menu open, or just after a dialog was answered
+// (its host is released from the message loop), destroys them without calling a handler; the
+// sanitizer run shows that nothing is used after it is gone.
 TEST_F (EditorDialogsTest, ClosingTheEditorWithDialogsOpenCallsNoHandler)
 {
     struct Case
@@ -91,7 +91,8 @@ TEST_F (EditorDialogsTest, ClosingTheEditorWithDialogsOpenCallsNoHandler)
         int handlerCalls = 0;
         dialogs().showPresetNameDialog ("Save Preset", "Enter a name", "Name", [&] (int, const juce::String&) { ++handlerCalls; });
         dialogs().showConfirmDialog ("Question", "?", "Yes", "No", [&] (int) { ++handlerCalls; });
-        editor().getPresetMenu().showPresetMenu(); // a menu too, opened behind the dialogs
+        editor().getPresetMenu().showPresetMenu(); // the preset menu open too
+        ASSERT_TRUE (waitForMenu (editor()));
         const auto expectedCalls = c.answerOneFirst ? 1 : 0;
         if (c.answerOneFirst)
             topDialog (editor()).confirm->confirmButton.onClick();

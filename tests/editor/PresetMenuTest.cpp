@@ -109,7 +109,7 @@ TEST_F (PresetMenuTest, MenuIsPlacedUnderTheBarAndAtMost18RowsHigh)
     EXPECT_EQ (menu.countVisiblePresetRows (menu.buildRows()), 30);
     menu.showPresetMenu();
     ASSERT_TRUE (waitForMenu (editor));
-    EditorFixture::pump (60); // the box is placed again after 1 and 25 ms
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return menu.getBox()->getAlpha() >= 1.0f; })); // faded in: placed for good
 
     const auto* box = menu.getBox();
     const auto expectedBounds = juce::Rectangle<int> (editor.prevPresetButton.getX(), editor.presetDisplayButton.getBottom() + 6,
