@@ -111,13 +111,13 @@ void PresetMenu::addCategoryRow (Rows& rows, const juce::String& key)
     rows.push_back (row);
 }
 
-void PresetMenu::addPresetRow (Rows& rows, const PresetEntry& entry) const
+void PresetMenu::addPresetRow (Rows& rows, const PresetEntry& entry, const juce::String& livePresetId)
 {
     MorvDialog::PresetMenuRow row;
     row.kind = MorvDialog::PresetMenuRowKind::preset;
     row.id = entry.id;
     row.label = entry.name;
-    row.isCurrent = entry.id.equalsIgnoreCase (editor.getProcessor().getStateSlots().getLiveSlotInfo().presetId);
+    row.isCurrent = entry.id.equalsIgnoreCase (livePresetId);
     row.isFactory = entry.isFactory;
     rows.push_back (row);
 }
@@ -151,6 +151,9 @@ PresetMenu::Rows PresetMenu::buildRows() const
     auto& catalogue = editor.getPresetCatalogue();
     const auto grouped = catalogue.groupPresetEntries();
 
+    // One reading of the live slot for every row, so that at most one row is current.
+    const auto liveId = editor.getProcessor().getStateSlots().getLiveSlotInfo().presetId;
+
     Rows rows;
     const auto keys = orderedGroupKeys (grouped);
 
@@ -160,20 +163,20 @@ PresetMenu::Rows PresetMenu::buildRows() const
             continue;
         addCategoryRow (rows, key);
         for (const auto& entry : grouped.groups.at (key))
-            addPresetRow (rows, entry);
+            addPresetRow (rows, entry, liveId);
     }
 
     addCategoryRow (rows, userPresetsKey);
     for (const auto& key : keys)
         if (isUserGroupKey (key))
             for (const auto& entry : grouped.groups.at (key))
-                addPresetRow (rows, entry);
+                addPresetRow (rows, entry, liveId);
 
     auto loose = grouped.loose;
     std::sort (loose.begin(), loose.end(), [] (const PresetEntry& a, const PresetEntry& b)
                { return a.id.toLowerCase().compareNatural (b.id.toLowerCase(), false) < 0; });
     for (const auto& entry : loose)
-        addPresetRow (rows, entry);
+        addPresetRow (rows, entry, liveId);
 
     for (auto kind : { MorvDialog::PresetMenuRowKind::separator, MorvDialog::PresetMenuRowKind::savePreset,
                        MorvDialog::PresetMenuRowKind::deleteCurrentPreset })
@@ -243,9 +246,13 @@ void PresetMenu::showPresetMenu()
     content->setSize (width, height);
     auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), { x, y, width, 1 }, &editor);
 
+    // No arrow first: the box lays its content out again when the look-and-feel changes, and
+    // with the arrow's border still there the content would move once more when the box gets its
+    // bounds below, and the box would place itself again, a pixel lower (where the fade-in then
+    // keeps it).
+    box.setArrowSize (0.0f);
     if (auto* lookAndFeel = editor.getCalloutLookAndFeel(); lookAndFeel != nullptr && &box.getLookAndFeel() != lookAndFeel)
         box.setLookAndFeel (lookAndFeel);
-    box.setArrowSize (0.0f);
 
     auto position = juce::Point<int> (x, y);
     if (auto* parent = box.getParentComponent())

@@ -50,9 +50,10 @@ public:
     // Called by the editor's component listener when a call-out box is deleted.
     void boxBeingDeleted (juce::Component& component);
 
-    // Row building, as the menu does it (exposed for tests).
+    // Row building, as the menu does it (exposed for tests). A preset row is current when its id
+    // is the live slot's preset id, case ignored.
     static void addCategoryRow (Rows& rows, const juce::String& key);
-    void addPresetRow (Rows& rows, const PresetEntry& entry) const;
+    static void addPresetRow (Rows& rows, const PresetEntry& entry, const juce::String& livePresetId);
     int countVisiblePresetRows (const Rows& rows) const;
     Rows buildRows() const;
 

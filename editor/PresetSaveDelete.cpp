@@ -10,33 +10,40 @@ const juce::String invalidNameTitle ("Invalid Name");
 const juce::String invalidNameMessage (
     "That preset name is not valid on macOS/Windows. Remove reserved characters or trailing dots/spaces.");
 
-struct FailureText
-{
-    const char* title;
-    const char* message;
-};
-
-FailureText failureTextFor (int code)
-{
-    switch (code)
-    {
-        case 1: return { "Invalid Name", "That preset name is not valid on macOS/Windows. Remove reserved characters or trailing dots/spaces." };
-        case 2: return { "Preset Folder Error", "The preset folder could not be created." };
-        case 3: return { "No Write Access", "This preset location is not writable. Check folder permissions." };
-        case 4: return { "Temporary File Error", "A temporary preset file could not be created." };
-        case 5: return { "Write Error", "The preset data could not be written to disk." };
-        case 6: return { "Commit Error", "The preset file could not replace the target file." };
-        case 7: return { "Save Failed", "The preset could not be saved." };
-        default: return { "Save Failed", "" };
-    }
-}
-
 // A message with a single "OK" whose answer changes nothing.
 void showMessage (MorvDialog::EmbeddedDialogStack& dialogs, const juce::String& title, const juce::String& message)
 {
     dialogs.showConfirmDialog (title, message, "OK", {}, [] (int) {});
 }
 } // namespace
+
+SaveFailureText describeSaveFailure (int code)
+{
+    switch (code)
+    {
+        case 1: return { invalidNameTitle, invalidNameMessage };
+        case 2: return { "Preset Folder Error", "The preset folder could not be created." };
+        case 3: return { "No Write Access", "This preset location is not writable. Check folder permissions." };
+        case 4: return { "Temporary File Error", "A temporary preset file could not be created." };
+        case 5: return { "Write Error", "The preset data could not be written to disk." };
+        case 6: return { "Commit Error", "The preset file could not replace the target file." };
+        case 7: return { "Save Failed", "The preset could not be saved." };
+        default: return { "Save Failed", {} };
+    }
+}
+
+juce::String cleanPresetName (const juce::String& typed)
+{
+    // A pass that changes a cleaned name only shortens it, so this ends.
+    auto name = PresetManager::sanitisePresetName (typed);
+    for (;;)
+    {
+        auto again = PresetManager::sanitisePresetName (name);
+        if (again == name)
+            return name;
+        name = std::move (again);
+    }
+}
 
 PresetSaveDelete::PresetSaveDelete (MorvVeltraneAudioProcessorEditor& editorToUse)
     : editor (editorToUse)
@@ -75,7 +82,7 @@ void PresetSaveDelete::handleSavePresetResult (int result, const juce::String& t
     }
 
     // The store's own cleaner, so the file written and the preset loaded afterwards are the same.
-    const auto name = PresetManager::sanitisePresetName (text);
+    const auto name = cleanPresetName (text);
     if (name.isEmpty())
     {
         showMessage (editor.getDialogs(), invalidNameTitle, invalidNameMessage);
@@ -119,8 +126,8 @@ void PresetSaveDelete::savePresetAndReport (const juce::String& cleanedName)
         return;
     }
 
-    const auto text = failureTextFor (result.code);
-    showMessage (editor.getDialogs(), text.title, text.message);
+    const auto failure = describeSaveFailure (result.code);
+    showMessage (editor.getDialogs(), failure.title, failure.message);
 }
 
 //==============================================================================

@@ -38,24 +38,6 @@ protected:
     juce::File workDir;
     MorvVeltraneAudioProcessor processor;
 };
-
-// Sets a resource limit for the lifetime of the object (this test process only).
-class ScopedLimit
-{
-public:
-    ScopedLimit (int resource, rlim_t softLimit) : which (resource)
-    {
-        ::getrlimit (which, &saved);
-        auto limited = saved;
-        limited.rlim_cur = softLimit;
-        ::setrlimit (which, &limited);
-    }
-    ~ScopedLimit() { ::setrlimit (which, &saved); }
-
-private:
-    int which;
-    rlimit saved {};
-};
 } // namespace
 
 TEST_F (PresetStore, SavedPresetHasTheFileLayoutAndLoadsBack)
