@@ -2,6 +2,10 @@
 
 #include "editor/AbCompareTestSupport.h"
 #include "editor/StateClipboard.h"
+#include "processor/state/StateSlot.h"
+
+#include <atomic>
+#include <thread>
 
 using namespace veltrane::test;
 
@@ -34,7 +38,7 @@ void setClipboard (const juce::MemoryBlock& data)
 {
     auto& clipboard = getStateClipboard();
     const juce::ScopedLock lock (clipboard.lock);
-    clipboard.stateData = data;
+    copyBlob (clipboard.stateData, data); // (JUCE's own assignment copies from a null pointer when empty)
     clipboard.presetId = "Factory/Default";
 }
 
@@ -453,4 +457,26 @@ TEST (StateMenu, AHiddenMenuWaitingForDeletionLetsGoOfTheEditor)
 
     fixture.close();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return first == nullptr; }, 2000));
+}
+
+// JUCE's Linux VST3 wrapper makes and destroys the editor on the host's thread while holding
+// JUCE's message lock. An open state menu must still be closed and let go of the editor.
+TEST (StateMenuThread, EditorClosedByAHostThreadHoldingTheMessageLockClosesItsMenu)
+{
+    EditorFixture fixture;
+    auto& editor = fixture.open (true);
+    editor.getAbCompare().showStateMenu (0, editor.stateAButton);
+    juce::Component::SafePointer<juce::CallOutBox> box (editor.getAbCompare().getBox());
+    ASSERT_NE (box, nullptr);
+
+    std::atomic<bool> closed { false };
+    std::thread host ([&]
+    {
+        const juce::MessageManagerLock lock;
+        fixture.editor.reset();
+        closed = true;
+    });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return closed.load(); }, 5000));
+    host.join();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return box == nullptr; }, 2000));
 }

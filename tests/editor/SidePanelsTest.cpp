@@ -331,15 +331,28 @@ TEST (SidePanels, HitBoxPlateFadesOnASmoothCurve)
         return sawMiddle;
     };
 
+    // A busy machine may let a whole fade pass between two ticks: fade in and out until a level
+    // between the ends has been seen both ways (every level seen is checked all the same).
     EXPECT_EQ (smoothstep (0.5f), 0.5f);
-    EXPECT_TRUE (followFade (1.0f)) << "no level between the ends was seen";
-    EXPECT_TRUE (followFade (0.0f));
+    bool sawRise = false, sawFall = false;
+    for (int attempt = 0; attempt < 20 && ! (sawRise && sawFall); ++attempt)
+    {
+        sawRise = followFade (1.0f) || sawRise;
+        sawFall = followFade (0.0f) || sawFall;
+    }
+    EXPECT_TRUE (sawRise) << "no level between the ends was seen";
+    EXPECT_TRUE (sawFall) << "no level between the ends was seen";
 
     // Turning back half way: the new fade starts from where the old one had got to.
-    hitBox.startHoverFade (1.0f);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return hitBox.getHoverLevel() > 0.3f; }, 1000));
-    ASSERT_LT (hitBox.getHoverLevel(), 1.0f);
-    followFade (0.0f);
+    bool turnedHalfWay = false;
+    for (int attempt = 0; attempt < 20 && ! turnedHalfWay; ++attempt)
+    {
+        hitBox.startHoverFade (1.0f);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return hitBox.getHoverLevel() > 0.3f; }, 1000));
+        turnedHalfWay = hitBox.getHoverLevel() < 1.0f;
+        followFade (0.0f);
+    }
+    EXPECT_TRUE (turnedHalfWay);
 
     // The mouse drives it: on the hit box the plate comes up, away from it the plate goes.
     fixture.window->move (fixture.centreInWindow (hitBox));
