@@ -18,9 +18,11 @@ DefaultLookAndFeelState& defaultState()
 }
 } // namespace
 
+// Editors are made and destroyed on the message thread, or on a host thread that holds JUCE's
+// message lock (the Linux VST3 wrapper, before the host has attached its run loop).
 ScopedMorvDefaultLookAndFeel::ScopedMorvDefaultLookAndFeel()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     auto& state = defaultState();
 
@@ -38,7 +40,7 @@ ScopedMorvDefaultLookAndFeel::ScopedMorvDefaultLookAndFeel()
 
 ScopedMorvDefaultLookAndFeel::~ScopedMorvDefaultLookAndFeel()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     auto& state = defaultState();
     jassert (state.holders > 0);

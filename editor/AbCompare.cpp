@@ -146,26 +146,21 @@ void AbCompare::showStateMenu (int index, juce::Component& button)
 
     index = clampSlot (index);
 
-    if (auto* box = stateMenuBox.getComponent(); box != nullptr && box->isShowing())
+    // Any earlier box goes, even one that is already hidden and only waiting to be deleted: it
+    // must not keep the editor's look-and-feel or listener.
+    if (stateMenuBox != nullptr)
         dismissStateMenu();
     editor.getPresetMenu().dismiss();
 
     const auto canPaste = clipboardHoldsPasteableState();
-    const auto other = 1 - index;
     juce::Component::SafePointer<MorvVeltraneAudioProcessorEditor> safeEditor (&editor);
     auto buttonFor = [] (MorvVeltraneAudioProcessorEditor& e, int slot) -> BarButton&
     { return slot == 0 ? e.stateAButton : e.stateBButton; };
 
-    auto copyToOther = [safeEditor, index, other]
+    auto copyToOther = [safeEditor, index]
     {
-        if (safeEditor == nullptr)
-            return;
-        auto& ab = safeEditor->getAbCompare();
-        if (safeEditor->getProcessor().getStateSlots().copySlot (index, other))
-        {
-            ab.refreshAfterStateChange (other);
-            ab.flashStateButton (other);
-        }
+        if (safeEditor != nullptr)
+            safeEditor->getAbCompare().copySlotToOther (index);
     };
     auto copyState = [safeEditor, index, buttonFor]
     {
@@ -188,12 +183,15 @@ void AbCompare::showStateMenu (int index, juce::Component& button)
                                                  std::move (pasteState), std::move (reset));
     menu->setSize (menuWidth, menuHeight);
 
-    const auto buttonArea = editor.getLocalArea (button.getParentComponent(), button.getBounds());
-    auto& box = juce::CallOutBox::launchAsynchronously (std::move (menu), buttonArea.translated (0, -12), &editor);
+    const auto pointingArea = editor.getLocalArea (button.getParentComponent(), button.getBounds()).translated (0, -12);
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (menu), pointingArea, &editor);
 
     if (auto* lookAndFeel = editor.getCalloutLookAndFeel(); lookAndFeel != nullptr && &box.getLookAndFeel() != lookAndFeel)
         box.setLookAndFeel (lookAndFeel);
     box.setArrowSize (0.0f);
+    // The box placed itself with the border and arrow of the look it was born with; placed
+    // again without them, it is exactly the menu's size and lies against the pointing area.
+    box.updatePosition (pointingArea, editor.getLocalBounds());
     box.addComponentListener (&editor);
     box.setAlpha (0.0f);
     juce::Desktop::getInstance().getAnimator().fadeIn (&box, menuFadeMs);
@@ -209,8 +207,10 @@ void AbCompare::showStateMenu (int index, juce::Component& button)
 
 void AbCompare::dismissStateMenu()
 {
+    // A host may close the window from its own thread while it holds JUCE's message lock (the
+    // Linux VST3 wrapper does): that counts as the message thread here.
     if (auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-        manager != nullptr && manager->isThisTheMessageThread())
+        manager != nullptr && manager->currentThreadHasLockedMessageManager())
     {
         if (auto* box = stateMenuBox.getComponent())
         {
@@ -295,17 +295,23 @@ bool AbCompare::resetStateSlot (int slot)
     return true;
 }
 
-bool AbCompare::copyLiveSlotToOther()
+bool AbCompare::copySlotToOther (int from)
 {
-    const auto from = editor.getProcessor().getStateSlots().isStateA() ? 0 : 1;
+    from = clampSlot (from);
     const auto to = 1 - from;
 
+    // A copy that fails shows nothing: a flash would tell the user it had worked.
     if (! editor.getProcessor().getStateSlots().copySlot (from, to))
-        return false; // a failed copy does not flash like a success
+        return false;
 
     refreshAfterStateChange (to);
     flashStateButton (to);
     return true;
+}
+
+bool AbCompare::copyLiveSlotToOther()
+{
+    return copySlotToOther (editor.getProcessor().getStateSlots().isStateA() ? 0 : 1);
 }
 
 void AbCompare::refreshAfterStateChange (int slot)

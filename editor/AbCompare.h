@@ -26,7 +26,10 @@ public:
     bool copyStateToClipboard (int slot);
     bool pasteStateFromClipboard (int slot);
     bool resetStateSlot (int slot);
-    // Copies the live slot to the other one and flashes the target (the copy shortcut).
+    // Copies a slot to the other one; on success refreshes and flashes the target twice in red
+    // ("Copy A to B" / "Copy B to A"). A failed copy changes nothing in the editor.
+    bool copySlotToOther (int from);
+    // The same from the live slot (the copy shortcut).
     bool copyLiveSlotToOther();
 
     void refreshAfterStateChange (int slot);

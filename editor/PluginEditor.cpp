@@ -439,7 +439,12 @@ void MorvVeltraneAudioProcessorEditor::resized()
 //==============================================================================
 void MorvVeltraneAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
-    if (auto* barButton = dynamic_cast<BarButton*> (button); barButton != nullptr && button != &presetDisplayButton)
+    // The switches tied to parameters also "click" whenever their parameter changes (an A/B
+    // switch, a preset load, automation): only a click of the mouse flashes them, or they would
+    // take the one flash layer away from the button that was clicked.
+    const auto attachedSwitch = button == &bypassButton || button == &clarityButton || button == &autoGainButton;
+    if (auto* barButton = dynamic_cast<BarButton*> (button);
+        barButton != nullptr && button != &presetDisplayButton && (! attachedSwitch || button->isOver()))
         flashButtonOverlay (*barButton, 0.4f);
 
     if (button == &stateAButton)

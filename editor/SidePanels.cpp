@@ -27,8 +27,10 @@ void SidePanels::detach()
 }
 
 //==============================================================================
+// From alpha 0: the animator leaves a panel that is already visible at full alpha alone.
 void SidePanels::fadeIn (juce::Component& panel)
 {
+    panel.setAlpha (0.0f);
     panel.toFront (false);
     panel.setVisible (true);
     componentAnimator.fadeIn (&panel, fadeMs);
@@ -68,21 +70,13 @@ void SidePanels::toggleExtraControlsFromShortcut()
 {
     const auto wasOn = editor.extraPanelButton.getToggleState();
 
-    // Runs the button's own click (flash and toggleExtraControlsPanel) synchronously.
+    // Flips "+" as a click does: its white flash, its text and the panel's fade (the button's
+    // own click handler, run synchronously here).
     editor.extraPanelButton.setToggleState (! wasOn, juce::sendNotificationSync);
-    editor.extraPanelButton.setTextAnimated (wasOn ? "+" : "-");
 
-    if (wasOn)
-    {
-        fadeOutAndHide (editor.extraControlsPanel);
-    }
-    else
-    {
-        // The extra controls open in place of an open V3 panel.
-        if (editor.v3Panel.isVisible())
-            fadeOutAndHide (editor.v3Panel);
-        fadeIn (editor.extraControlsPanel);
-    }
+    // Unlike the click, the key opens the extra controls in place of an open V3 panel.
+    if (! wasOn && editor.v3Panel.isVisible())
+        fadeOutAndHide (editor.v3Panel);
 
     editor.refreshPanelsAndOverlays();
 }
