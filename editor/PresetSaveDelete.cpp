@@ -32,19 +32,6 @@ SaveFailureText describeSaveFailure (int code)
     }
 }
 
-juce::String cleanPresetName (const juce::String& typed)
-{
-    // A pass that changes a cleaned name only shortens it, so this ends.
-    auto name = PresetManager::sanitisePresetName (typed);
-    for (;;)
-    {
-        auto again = PresetManager::sanitisePresetName (name);
-        if (again == name)
-            return name;
-        name = std::move (again);
-    }
-}
-
 PresetSaveDelete::PresetSaveDelete (MorvVeltraneAudioProcessorEditor& editorToUse)
     : editor (editorToUse)
 {
@@ -82,7 +69,9 @@ void PresetSaveDelete::handleSavePresetResult (int result, const juce::String& t
     }
 
     // The store's own cleaner, so the file written and the preset loaded afterwards are the same.
-    const auto name = cleanPresetName (text);
+    // The store's own cleaning: saving under it writes exactly User/<name>.morv, so "User/<name>"
+    // loads that file.
+    const auto name = PresetManager::sanitisePresetName (text);
     if (name.isEmpty())
     {
         showMessage (editor.getDialogs(), invalidNameTitle, invalidNameMessage);

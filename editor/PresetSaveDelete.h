@@ -13,12 +13,6 @@ struct SaveFailureText
 
 SaveFailureText describeSaveFailure (int code);
 
-// The name a typed preset name is saved under: the preset store's own cleaning, repeated until
-// it changes nothing more (a second ".morv", or one that the 64-character cut leaves at the end,
-// goes too). Saving under it writes exactly User/<name>.morv, so "User/<name>" loads that file.
-// Empty when no valid name remains.
-juce::String cleanPresetName (const juce::String& typed);
-
 // The preset menu's "Save Preset" and "Delete Current Preset" flows: the name dialog, the
 // overwrite question, the save with every failure shown as its message, and the delete
 // confirmation. Message thread.
