@@ -265,6 +265,7 @@ MorvVeltraneAudioProcessorEditor::MorvVeltraneAudioProcessorEditor (MorvVeltrane
 
     startTimer (200);
     setSize (EditorLayout::width, EditorLayout::height);
+    opening = false;
 }
 
 MorvVeltraneAudioProcessorEditor::~MorvVeltraneAudioProcessorEditor()
@@ -439,7 +440,9 @@ void MorvVeltraneAudioProcessorEditor::resized()
 //==============================================================================
 void MorvVeltraneAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
-    if (auto* barButton = dynamic_cast<BarButton*> (button); barButton != nullptr && button != &presetDisplayButton)
+    // Every click is marked with a flash, except on the preset display (its menu opens instead)
+    // and for the first states the attachments give the switches while the window opens.
+    if (auto* barButton = dynamic_cast<BarButton*> (button); barButton != nullptr && button != &presetDisplayButton && ! opening)
         flashButtonOverlay (*barButton, 0.4f);
 
     if (button == &stateAButton)
