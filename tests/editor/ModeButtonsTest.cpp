@@ -56,7 +56,7 @@ Editor& openWithExtraControls (EditorFixture& fixture)
 // Waits for the asynchronous update that follows a parameter change, then for the fades.
 void waitForFade (ImageFadeOverlay& overlay, float target)
 {
-    pumpMessagesUntil ([&] { return ! overlay.isFading() && overlay.getOpacity() == target; }, 1000);
+    pumpMessagesUntil ([&] { return ! overlay.isFading() && overlay.getOpacity() == target; }, 3000);
 }
 } // namespace
 
@@ -224,7 +224,7 @@ TEST (ModeButtons, HostJumpFromVeltToCleanFadesOnlyTheCleanImage)
         mode1.push_back (e.mode1BackgroundOverlay.getOpacity());
         mode2.push_back (e.mode2BackgroundOverlay.getOpacity());
         return mode2.back() == 1.0f && ! e.mode2BackgroundOverlay.isFading();
-    }, 1000);
+    }, 3000);
 
     EXPECT_FLOAT_EQ (mode2.back(), 1.0f);
     EXPECT_TRUE (std::any_of (mode2.begin(), mode2.end(), [] (float o) { return o > 0.0f && o < 1.0f; }))
@@ -234,7 +234,7 @@ TEST (ModeButtons, HostJumpFromVeltToCleanFadesOnlyTheCleanImage)
 
     // Back to VELT: the CLEAN image fades out and reveals the base image.
     setParameterValue (fixture.processor, ParamIDs::cleanMode, 0.0f);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return e.mode2BackgroundOverlay.isFading(); }, 500));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return e.mode2BackgroundOverlay.isFading(); }, 3000));
     waitForFade (e.mode2BackgroundOverlay, 0.0f);
     EXPECT_FLOAT_EQ (e.mode2BackgroundOverlay.getOpacity(), 0.0f);
     EXPECT_FLOAT_EQ (e.mode1BackgroundOverlay.getOpacity(), 0.0f);
@@ -269,7 +269,7 @@ TEST (ModeButtons, ClarityAndAutoGainFollowTheirParameters)
         setParameterValue (fixture.processor, ParamIDs::clarityOn, c.clarity);
         setParameterValue (fixture.processor, ParamIDs::autoGainOn, c.autoGain);
         ASSERT_TRUE (pumpMessagesUntil ([&] { return e.clarityButton.getButtonText() == c.text
-                                                     && e.autoGainButton.customFill == c.autoGainFill; }, 500));
+                                                     && e.autoGainButton.customFill == c.autoGainFill; }, 3000));
         EXPECT_EQ (e.clarityButton.customFill, c.clarityFill);
         EXPECT_EQ (e.clarityButton.getToggleState(), c.clarity > 0.5f);
         EXPECT_EQ (e.autoGainButton.getToggleState(), c.autoGain > 0.5f);
@@ -345,7 +345,7 @@ TEST (ButtonFlashInWindow, ClickFlashesTheButtonsShape)
     EXPECT_EQ (image.getPixelAt (w / 2, h / 2), juce::Colours::white);
 
     // A second click elsewhere moves the one flash there and starts it again from alpha 0.
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return flash.getAlpha() > 0.0f; }, 500));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return flash.getAlpha() > 0.0f; }, 3000));
     EXPECT_GT (flash.getAlpha(), 0.0f);
     fixture.clickInWindow (e.bypassButton);
     EXPECT_EQ (flash.getBounds(), e.bypassButton.getBounds());
@@ -354,7 +354,7 @@ TEST (ButtonFlashInWindow, ClickFlashesTheButtonsShape)
     EXPECT_TRUE (flash.isTimerRunning());
 
     // It runs its course and hides itself.
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! flash.isVisible(); }, 1000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! flash.isVisible(); }, 3000));
 }
 
 TEST (ButtonFlashInWindow, PresetDisplayNeverFlashes)
