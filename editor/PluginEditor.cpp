@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "components/EmbeddedFonts.h"
+#include "components/EmbeddedImages.h"
 #include "editor/EditorLayout.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
@@ -12,11 +13,6 @@ namespace
 juce::Rectangle<int> toRect (const EditorLayout::Box& box)
 {
     return { box.x, box.y, box.w, box.h };
-}
-
-juce::Image loadEmbeddedImage (const void* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
 }
 
 // The parameters whose changes the window itself shows (the knobs and switches follow their
@@ -61,9 +57,9 @@ MorvVeltraneAudioProcessorEditor::MorvVeltraneAudioProcessorEditor (MorvVeltrane
     dialogs.onDialogsChanged = [this] { refreshPanelsAndOverlays(); };
 
     // Backgrounds: the base image is painted by the window; the other two modes fade over it.
-    backgroundImage = loadEmbeddedImage (BinaryData::VELT_BG_png, BinaryData::VELT_BG_pngSize);
-    mode1BackgroundOverlay.setImage (loadEmbeddedImage (BinaryData::VELT_BG_VELTTER_png, BinaryData::VELT_BG_VELTTER_pngSize));
-    mode2BackgroundOverlay.setImage (loadEmbeddedImage (BinaryData::VELT_BG_CLEAN_png, BinaryData::VELT_BG_CLEAN_pngSize));
+    backgroundImage = getEmbeddedImage (BinaryData::VELT_BG_png, BinaryData::VELT_BG_pngSize);
+    mode1BackgroundOverlay.setImage (getEmbeddedImage (BinaryData::VELT_BG_VELTTER_png, BinaryData::VELT_BG_VELTTER_pngSize));
+    mode2BackgroundOverlay.setImage (getEmbeddedImage (BinaryData::VELT_BG_CLEAN_png, BinaryData::VELT_BG_CLEAN_pngSize));
     for (auto* overlay : { &mode1BackgroundOverlay, &mode2BackgroundOverlay })
     {
         addAndMakeVisible (*overlay);
