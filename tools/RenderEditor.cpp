@@ -1,6 +1,7 @@
 // Renders the plug-in's editor window to PNG files, without a display: one picture per mode
-// (VELT, VELTTER, CLEAN), one with the extra-controls panel open, one with the V3 panel open, one
-// bypassed and one with the preset name dialog open. For looking at the window without a host.
+// (VELT, VELTTER, CLEAN, each with a factory preset of that mode), one with the extra-controls
+// panel open, one with the V3 panel open, one bypassed and one with the preset name dialog open.
+// For looking at the window without a host.
 //
 //   veltrane_render_editor <output folder> [--scale <factor>]
 //
@@ -52,21 +53,19 @@ bool writePng (juce::Component& editor, float scale, const juce::File& file)
     return true;
 }
 
-// A fresh processor with an editor, as a host holds them.
+// A fresh processor with an editor, as a host holds them, with a factory preset loaded through
+// the preset bar as a user loads one.
 struct Session
 {
     MorvVeltraneAudioProcessor processor;
     std::unique_ptr<MorvVeltraneAudioProcessorEditor> editor;
 
-    Session()
+    explicit Session (const char* presetId)
     {
-        // Some life in the meter and the knobs, as in a session.
-        setParameter (processor, ParamIDs::tubeMix, 35.0f);
-        setParameter (processor, ParamIDs::ureiMix, 60.0f);
-        setParameter (processor, ParamIDs::lowCutFreq, 40.0f);
-        setParameter (processor, ParamIDs::toneTilt, 1.5f);
         editor.reset (dynamic_cast<MorvVeltraneAudioProcessorEditor*> (processor.createEditor()));
-        settle (100);
+        if (editor != nullptr)
+            editor->getPresetBar().loadPresetById (presetId);
+        settle();
     }
 
     ~Session()
@@ -84,20 +83,21 @@ int run (const juce::File& folder, float scale)
         return 1;
     }
 
-    const char* modeFiles[] = { "editor_velt.png", "editor_veltter.png", "editor_clean.png" };
-    for (int mode = 0; mode < 3; ++mode)
+    // One factory preset in each mode: VELT, VELTTER and CLEAN.
+    const std::pair<const char*, const char*> modes[] = { { "Factory/Warm Vox", "editor_velt.png" },
+                                                          { "Factory/Tape Crunch", "editor_veltter.png" },
+                                                          { "Factory/Drum Bus", "editor_clean.png" } };
+    for (const auto& [presetId, fileName] : modes)
     {
-        Session session;
+        Session session (presetId);
         if (session.editor == nullptr)
             return 1;
-        setParameter (session.processor, ParamIDs::cleanMode, (float) mode);
-        settle();
-        if (! writePng (*session.editor, scale, folder.getChildFile (modeFiles[mode])))
+        if (! writePng (*session.editor, scale, folder.getChildFile (fileName)))
             return 1;
     }
 
     {
-        Session session;
+        Session session ("Factory/Mix Bus Magic");
         session.editor->handleCommandMessage (EditorCommands::toggleExtraControls);
         settle();
         if (! writePng (*session.editor, scale, folder.getChildFile ("editor_extra_controls.png")))
@@ -105,7 +105,7 @@ int run (const juce::File& folder, float scale)
     }
 
     {
-        Session session;
+        Session session ("Factory/Mix Bus Magic");
         session.editor->handleCommandMessage (EditorCommands::toggleV3Panel);
         settle();
         if (! writePng (*session.editor, scale, folder.getChildFile ("editor_v3.png")))
@@ -113,7 +113,7 @@ int run (const juce::File& folder, float scale)
     }
 
     {
-        Session session;
+        Session session ("Factory/Mix Bus Magic");
         setParameter (session.processor, ParamIDs::bypassOn, 1.0f);
         settle();
         if (! writePng (*session.editor, scale, folder.getChildFile ("editor_bypassed.png")))
@@ -121,7 +121,7 @@ int run (const juce::File& folder, float scale)
     }
 
     {
-        Session session;
+        Session session ("Factory/Mix Bus Magic");
         session.editor->getPresetSaveDelete().showSavePresetDialog();
         settle();
         if (! writePng (*session.editor, scale, folder.getChildFile ("editor_save_dialog.png")))
