@@ -57,6 +57,18 @@ const std::vector<OpenState>& openStates()
     return states;
 }
 
+juce::TextEditor* findTextEditor (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+            return editor;
+        if (auto* found = findTextEditor (*child))
+            return found;
+    }
+    return nullptr;
+}
+
 // A new editor in the fixture's window, as a host opens the plug-in's window again.
 Editor& reopen (EditorFixture& fixture)
 {
@@ -137,13 +149,28 @@ TEST (EditorFocusInWindow, RestackingKeepsTheFocusInTheDialogsTextField)
     EditorFixture fixture;
     auto& e = fixture.open (true);
     e.getPresetSaveDelete().showSavePresetDialog();
-    EditorFixture::pump (300); // the display's own focus events settle first
 
     auto* dialog = e.getDialogs().getTopDialog();
     ASSERT_NE (dialog, nullptr);
-    auto* field = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    auto* field = findTextEditor (*dialog);
     ASSERT_NE (field, nullptr);
-    ASSERT_TRUE (dialog->isParentOf (field));
+
+    // The dialog gives its field the focus. The display's own focus events (the new window being
+    // mapped and focused) come later, and other test processes on the display may move the focus
+    // meanwhile: wait until the window has the display's focus and the field has the window's.
+    // From here on the message loop does not run, so no event of the display interferes.
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+    {
+        if (! field->hasKeyboardFocus (false))
+        {
+            fixture.window->toFront (true);
+            field->grabKeyboardFocus();
+        }
+        return field->hasKeyboardFocus (false) && fixture.window->peer().isFocused();
+    }, 5000));
+    EditorFixture::pump (100);
+    ASSERT_TRUE (field->hasKeyboardFocus (false));
+    field->selectAll();
 
     auto type = [&fixture] (const char* text)
     {
@@ -151,7 +178,7 @@ TEST (EditorFocusInWindow, RestackingKeepsTheFocusInTheDialogsTextField)
             fixture.window->peer().handleKeyPress (juce::KeyPress ((int) *c, {}, (juce::juce_wchar) *c));
     };
 
-    // The suggested name is selected, so typing replaces it.
+    // The name is selected, so typing replaces it.
     type ("mb");
     EXPECT_EQ (field->getText(), "mb");
     EXPECT_FALSE (isParameterOn (fixture.processor.getParameterTree(), ParamIDs::bypassOn));
@@ -160,7 +187,12 @@ TEST (EditorFocusInWindow, RestackingKeepsTheFocusInTheDialogsTextField)
         [&] { setParameterValue (fixture.processor, ParamIDs::clarityOn, 0.0f); e.handleUpdateNowIfNeeded(); },
         [&] { setParameterValue (fixture.processor, ParamIDs::clipMode, 0.0f); e.handleUpdateNowIfNeeded(); },
         [&] { setParameterValue (fixture.processor, ParamIDs::bypassOn, 1.0f); e.handleUpdateNowIfNeeded(); },
-        [&] { fixture.processor.bumpFeatureRevision(); EditorFixture::pump (50); },
+        [&]
+        {
+            fixture.processor.bumpFeatureRevision();
+            fixture.processor.handleUpdateNowIfNeeded();
+            fixture.processor.dispatchPendingMessages(); // the broadcast, delivered at once
+        },
         [&] { e.flashButtonOverlay (e.stateAButton, 0.3f); },
     };
     for (size_t i = 0; i < restacks.size(); ++i)

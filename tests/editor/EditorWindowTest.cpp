@@ -7,6 +7,7 @@
 #include "editor/EditorLayout.h"
 #include "processor/Parameters.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -395,6 +396,15 @@ TEST (EditorKnobs, DoubleClickOpensTheInlineEditorAndChangesNothing)
 {
     EditorFixture fixture;
     auto& e = fixture.open (true);
+
+    // The field can only take the focus once the window has the display's focus.
+    ASSERT_TRUE (veltrane::test::pumpMessagesUntil ([&]
+    {
+        if (! fixture.window->peer().isFocused())
+            fixture.window->toFront (true);
+        return fixture.window->peer().isFocused();
+    }, 5000));
+
     setParameterValue (fixture.processor, ParamIDs::tubeMix, 42.0f);
     setParameterValue (fixture.processor, ParamIDs::outputGain, -3.0f);
     fixture.pump (20);
@@ -454,6 +464,7 @@ TEST (EditorWindow, BypassOverlayIsShownAtOnceOnABypassedPlugin)
 
 TEST (EditorWindow, BackgroundOfTheCurrentModeIsShownAtOnce)
 {
+    const char* const modeNames[] = { "VELT", "VELTTER", "CLEAN" };
     for (int mode = 0; mode < 3; ++mode)
     {
         SCOPED_TRACE (mode);
@@ -465,6 +476,6 @@ TEST (EditorWindow, BackgroundOfTheCurrentModeIsShownAtOnce)
         EXPECT_FLOAT_EQ (e.mode2BackgroundOverlay.getOpacity(), mode == 2 ? 1.0f : 0.0f);
         EXPECT_FALSE (e.mode1BackgroundOverlay.isFading());
         EXPECT_FALSE (e.mode2BackgroundOverlay.isFading());
-        EXPECT_EQ (e.cleanModeButton.getButtonText(), juce::String (std::vector<const char*> { "VELT", "VELTTER", "CLEAN" }[(size_t) mode]));
+        EXPECT_EQ (e.cleanModeButton.getButtonText(), juce::String (modeNames[mode]));
     }
 }
