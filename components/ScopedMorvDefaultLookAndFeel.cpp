@@ -18,8 +18,9 @@ DefaultLookAndFeelState& defaultState()
 }
 } // namespace
 
-// Editors are made and destroyed on the message thread, or on a host thread that holds JUCE's
-// message lock (the Linux VST3 wrapper, before the host has attached its run loop).
+// The message thread, or a thread that holds the message manager's lock: on Linux, JUCE's VST3
+// wrapper builds and deletes the editor on the host's thread under that lock before the host's run
+// loop has become the message thread.
 ScopedMorvDefaultLookAndFeel::ScopedMorvDefaultLookAndFeel()
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED

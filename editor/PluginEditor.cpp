@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "components/EmbeddedFonts.h"
+#include "components/EmbeddedImages.h"
 #include "editor/EditorLayout.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
@@ -12,11 +13,6 @@ namespace
 juce::Rectangle<int> toRect (const EditorLayout::Box& box)
 {
     return { box.x, box.y, box.w, box.h };
-}
-
-juce::Image loadEmbeddedImage (const void* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
 }
 
 // The parameters whose changes the window itself shows (the knobs and switches follow their
@@ -61,9 +57,9 @@ MorvVeltraneAudioProcessorEditor::MorvVeltraneAudioProcessorEditor (MorvVeltrane
     dialogs.onDialogsChanged = [this] { refreshPanelsAndOverlays(); };
 
     // Backgrounds: the base image is painted by the window; the other two modes fade over it.
-    backgroundImage = loadEmbeddedImage (BinaryData::VELT_BG_png, BinaryData::VELT_BG_pngSize);
-    mode1BackgroundOverlay.setImage (loadEmbeddedImage (BinaryData::VELT_BG_VELTTER_png, BinaryData::VELT_BG_VELTTER_pngSize));
-    mode2BackgroundOverlay.setImage (loadEmbeddedImage (BinaryData::VELT_BG_CLEAN_png, BinaryData::VELT_BG_CLEAN_pngSize));
+    backgroundImage = getEmbeddedImage (BinaryData::VELT_BG_png, BinaryData::VELT_BG_pngSize);
+    mode1BackgroundOverlay.setImage (getEmbeddedImage (BinaryData::VELT_BG_VELTTER_png, BinaryData::VELT_BG_VELTTER_pngSize));
+    mode2BackgroundOverlay.setImage (getEmbeddedImage (BinaryData::VELT_BG_CLEAN_png, BinaryData::VELT_BG_CLEAN_pngSize));
     for (auto* overlay : { &mode1BackgroundOverlay, &mode2BackgroundOverlay })
     {
         addAndMakeVisible (*overlay);
@@ -265,6 +261,7 @@ MorvVeltraneAudioProcessorEditor::MorvVeltraneAudioProcessorEditor (MorvVeltrane
 
     startTimer (200);
     setSize (EditorLayout::width, EditorLayout::height);
+    opening = false;
 }
 
 MorvVeltraneAudioProcessorEditor::~MorvVeltraneAudioProcessorEditor()
@@ -439,12 +436,14 @@ void MorvVeltraneAudioProcessorEditor::resized()
 //==============================================================================
 void MorvVeltraneAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
-    // The switches tied to parameters also "click" whenever their parameter changes (an A/B
-    // switch, a preset load, automation): only a click of the mouse flashes them, or they would
-    // take the one flash layer away from the button that was clicked.
+    // Every click is marked with a flash, except on the preset display (its menu opens instead).
+    // The switches tied to parameters also "click" whenever their parameter changes (the first
+    // states while the window opens, an A/B switch, a preset load, automation): only a click of
+    // the mouse flashes them, or they would take the one flash layer away from the button that
+    // was clicked.
     const auto attachedSwitch = button == &bypassButton || button == &clarityButton || button == &autoGainButton;
     if (auto* barButton = dynamic_cast<BarButton*> (button);
-        barButton != nullptr && button != &presetDisplayButton && (! attachedSwitch || button->isOver()))
+        barButton != nullptr && button != &presetDisplayButton && ! opening && (! attachedSwitch || button->isOver()))
         flashButtonOverlay (*barButton, 0.4f);
 
     if (button == &stateAButton)

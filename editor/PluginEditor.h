@@ -159,6 +159,10 @@ private:
     std::unique_ptr<MorvDSPHitboxLNF> hitboxLookAndFeel;
     bool shuttingDown = false;
 
+    // True while the constructor runs: the attachments then set the switches' first states,
+    // which reach buttonClicked as clicks but are no clicks of the user's.
+    bool opening = true;
+
     std::unique_ptr<SliderAttachment> inputGainAttachment, lowCutAttachment, toneTiltAttachment, highCutAttachment,
         depthAttachment, outputGainAttachment, fetMixAttachment, tubeMixAttachment, tapeMixAttachment,
         sslMixAttachment, ureiMixAttachment, neveMixAttachment, outputHpfAttachment, globalMixAttachment,
