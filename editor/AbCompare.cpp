@@ -136,7 +136,7 @@ bool AbCompare::clipboardHoldsPasteableState() const
         const juce::ScopedLock lock (clipboard.lock);
         copyBlob (data, clipboard.stateData);
     }
-    return isPasteableState (data, editor.getParameterTree().state.getType());
+    return isPasteableState (data, editor.getValueTreeState().state.getType());
 }
 
 void AbCompare::showStateMenu (int index, juce::Component& button)
@@ -273,7 +273,7 @@ bool AbCompare::pasteStateFromClipboard (int slot)
         baseline = clipboard.baseline;
     }
 
-    if (! isPasteableState (data, editor.getParameterTree().state.getType()))
+    if (! isPasteableState (data, editor.getValueTreeState().state.getType()))
         return false;
 
     auto& slots = editor.getProcessor().getStateSlots();

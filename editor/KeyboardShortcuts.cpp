@@ -106,7 +106,7 @@ bool KeyboardShortcuts::handleCommand (int commandId)
             return true;
 
         case EditorCommands::toggleBypass:
-            if (auto* bypass = editor.getParameterTree().getParameter (ParamIDs::bypassOn))
+            if (auto* bypass = editor.getValueTreeState().getParameter (ParamIDs::bypassOn))
             {
                 bypass->beginChangeGesture();
                 bypass->setValueNotifyingHost (bypass->getValue() < 0.5f ? 1.0f : 0.0f);
@@ -131,7 +131,7 @@ bool KeyboardShortcuts::handleCommand (int commandId)
             return true;
 
         case EditorCommands::cycleCleanMode:
-            cycleChoiceParameter (editor.getParameterTree(), ParamIDs::cleanMode);
+            cycleChoiceParameter (editor.getValueTreeState(), ParamIDs::cleanMode);
             editor.getModeButtons().updateCleanModeButton();
             return true;
 

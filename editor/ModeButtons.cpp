@@ -89,21 +89,21 @@ ModeButtons::ModeButtons (MorvVeltraneAudioProcessorEditor& editorToUse)
 
 void ModeButtons::updateCleanModeButton()
 {
-    const auto index = getChoiceParameterIndex (editor.getParameterTree(), ParamIDs::cleanMode);
+    const auto index = getChoiceParameterIndex (editor.getValueTreeState(), ParamIDs::cleanMode);
     editor.cleanModeButton.setButtonText (cleanModeTexts[index]);
     setBarButtonColours (editor.cleanModeButton, modeButtonColours (index));
 }
 
 void ModeButtons::updateClipModeButton()
 {
-    const auto index = getChoiceParameterIndex (editor.getParameterTree(), ParamIDs::clipMode);
+    const auto index = getChoiceParameterIndex (editor.getValueTreeState(), ParamIDs::clipMode);
     editor.clipModeButton.setButtonText (clipModeTexts[index]);
     setBarButtonColours (editor.clipModeButton, modeButtonColours (index));
 }
 
 void ModeButtons::updateClarityAndAutoGainButtons()
 {
-    auto& tree = editor.getParameterTree();
+    auto& tree = editor.getValueTreeState();
     const auto clarity = isParameterOn (tree, ParamIDs::clarityOn);
     const auto autoGain = isParameterOn (tree, ParamIDs::autoGainOn);
 
@@ -133,7 +133,7 @@ void ModeButtons::updateAll()
 
 void ModeButtons::updateBackgroundForCleanMode (bool animated)
 {
-    const auto index = getChoiceParameterIndex (editor.getParameterTree(), ParamIDs::cleanMode);
+    const auto index = getChoiceParameterIndex (editor.getValueTreeState(), ParamIDs::cleanMode);
 
     if (animated)
     {

@@ -227,7 +227,7 @@ MorvVeltraneAudioProcessorEditor::MorvVeltraneAudioProcessorEditor (MorvVeltrane
     setBarButtonColours (websiteButton, toggleButtonColours (false));
     sidePanels.updateShortcutsButton();
 
-    bypassAttachment = std::make_unique<ButtonAttachment> (getParameterTree(), ParamIDs::bypassOn, bypassButton);
+    bypassAttachment = std::make_unique<ButtonAttachment> (getValueTreeState(), ParamIDs::bypassOn, bypassButton);
 
     // Overlays and the meter.
     addChildComponent (bypassOverlay);
@@ -241,7 +241,7 @@ MorvVeltraneAudioProcessorEditor::MorvVeltraneAudioProcessorEditor (MorvVeltrane
     levelMeter.setOpaque (false);
 
     // A plug-in that is bypassed when the window opens shows the overlay at once.
-    showBypassState (isParameterOn (getParameterTree(), ParamIDs::bypassOn), true);
+    showBypassState (isParameterOn (getValueTreeState(), ParamIDs::bypassOn), true);
 
     modeButtons.updateClipModeButton();
     modeButtons.updateCleanModeButton();
@@ -252,7 +252,7 @@ MorvVeltraneAudioProcessorEditor::MorvVeltraneAudioProcessorEditor (MorvVeltrane
     keyboardShortcuts.attach();
 
     for (auto* id : listenedParameterIds)
-        getParameterTree().addParameterListener (id, this);
+        getValueTreeState().addParameterListener (id, this);
 
     lastPresetRevision = audioProcessor.getPresetRevision();
     lastFeatureRevision = audioProcessor.getFeatureRevision();
@@ -281,7 +281,7 @@ MorvVeltraneAudioProcessorEditor::~MorvVeltraneAudioProcessorEditor()
 
     audioProcessor.removeChangeListener (this);
     for (auto* id : listenedParameterIds)
-        getParameterTree().removeParameterListener (id, this);
+        getValueTreeState().removeParameterListener (id, this);
     cancelPendingUpdate();
 
     keyboardShortcuts.detach();
@@ -294,9 +294,9 @@ MorvVeltraneAudioProcessorEditor::~MorvVeltraneAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
-juce::AudioProcessorValueTreeState& MorvVeltraneAudioProcessorEditor::getParameterTree() noexcept
+juce::AudioProcessorValueTreeState& MorvVeltraneAudioProcessorEditor::getValueTreeState() noexcept
 {
-    return audioProcessor.getParameterTree();
+    return audioProcessor.getValueTreeState();
 }
 
 bool MorvVeltraneAudioProcessorEditor::areShortcutsEnabled() const
@@ -329,7 +329,7 @@ void MorvVeltraneAudioProcessorEditor::addPanelKnob (InteractiveSlider& knob, co
     knob.setInlineFontHeight (16.0f);
     knob.setColour (juce::Slider::textBoxTextColourId, juce::Colours::black);
 
-    if (auto* parameter = getParameterTree().getParameter (parameterId))
+    if (auto* parameter = getValueTreeState().getParameter (parameterId))
         knob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
                                         juce::ModifierKeys::altModifier);
 }
@@ -358,14 +358,14 @@ void MorvVeltraneAudioProcessorEditor::addAttachedToggleButton (BarButton& butto
     extraControlsPanel.addAndMakeVisible (button);
     button.addListener (this);
     button.setClickingTogglesState (true);
-    attachment = std::make_unique<ButtonAttachment> (getParameterTree(), parameterId, button);
+    attachment = std::make_unique<ButtonAttachment> (getValueTreeState(), parameterId, button);
 }
 
 std::unique_ptr<MorvVeltraneAudioProcessorEditor::SliderAttachment>
     MorvVeltraneAudioProcessorEditor::makeSliderAttachment (const juce::String& parameterId, juce::Slider& slider)
 {
     // The attachment links nothing for an unknown id, so the knob keeps its own value.
-    return std::make_unique<SliderAttachment> (getParameterTree(), parameterId, slider);
+    return std::make_unique<SliderAttachment> (getValueTreeState(), parameterId, slider);
 }
 
 //==============================================================================
@@ -464,12 +464,12 @@ void MorvVeltraneAudioProcessorEditor::buttonClicked (juce::Button* button)
         sidePanels.toggleShortcuts();
     else if (button == &clipModeButton)
     {
-        cycleChoiceParameter (getParameterTree(), ParamIDs::clipMode);
+        cycleChoiceParameter (getValueTreeState(), ParamIDs::clipMode);
         modeButtons.updateClipModeButton();
     }
     else if (button == &cleanModeButton)
     {
-        cycleChoiceParameter (getParameterTree(), ParamIDs::cleanMode);
+        cycleChoiceParameter (getValueTreeState(), ParamIDs::cleanMode);
         modeButtons.updateCleanModeButton();
     }
     else if (button == &v3Button)

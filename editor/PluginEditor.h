@@ -81,7 +81,7 @@ public:
     bool areShortcutsEnabled() const;
 
     MorvVeltraneAudioProcessor& getProcessor() noexcept { return audioProcessor; }
-    juce::AudioProcessorValueTreeState& getParameterTree() noexcept;
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept;
     TransparentCalloutLaf_Global* getCalloutLookAndFeel() const noexcept { return calloutLookAndFeel.get(); }
 
     ModeButtons& getModeButtons() noexcept { return modeButtons; }

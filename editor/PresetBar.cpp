@@ -104,7 +104,7 @@ bool PresetBar::loadPresetById (const juce::String& id)
 
     editor.getPresetMenu().dismiss();
 
-    auto& tree = editor.getParameterTree();
+    auto& tree = editor.getValueTreeState();
     const auto wasBypassed = isParameterOn (tree, ParamIDs::bypassOn);
 
     if (! store->loadPresetFile (file))

@@ -53,10 +53,8 @@ fi
 # pluginval (a prebuilt copy beside the repository, see its README) loads the VST3 as a host does
 # and checks it at strictness 10: scanning, the editor, audio at several rates and block sizes,
 # state, automation, parameter fuzzing from several threads, buses. Each seed is a fixed set of
-# random choices, so a failure can be replayed. The plug-in's own JUCE assertions count as
-# failures too, except one that JUCE itself raises: pluginval releases the last instance on a
-# thread that does not hold JUCE's message lock, so JUCE's shutdown deletes the image cache with
-# its purge timer still running (juce_Timer.cpp:325, in JUCE's code, after every test has run).
+# random choices, so a failure can be replayed. A JUCE assertion raised in the plug-in counts as a
+# failure too.
 pluginval=../shared/tools/pluginval/pluginval
 pluginval_seeds=(1 0x2a 20240601)
 run_pluginval() {
@@ -71,7 +69,7 @@ run_pluginval() {
         HOME="$home" "${xvfb[@]}" "$pluginval" --strictness-level 10 --random-seed "$seed" \
             --validate "$bundle" > "$log" 2>&1 || status=$?
         rm -rf "$home"
-        if (( status == 0 )) && grep "JUCE Assertion failure" "$log" | grep -qv "juce_Timer.cpp:325$"; then
+        if (( status == 0 )) && grep -q "JUCE Assertion failure" "$log"; then
             echo "pluginval seed $seed: the plug-in raised JUCE assertions:"
             grep "JUCE Assertion failure" "$log" | sort | uniq -c
             status=1

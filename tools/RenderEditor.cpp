@@ -34,7 +34,7 @@ void settle (int ms = 500)
 
 void setParameter (MorvVeltraneAudioProcessor& processor, const char* id, float realValue)
 {
-    if (auto* parameter = processor.getParameterTree().getParameter (id))
+    if (auto* parameter = processor.getValueTreeState().getParameter (id))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
 }
 

@@ -181,7 +181,7 @@ TEST (EditorFocusInWindow, RestackingKeepsTheFocusInTheDialogsTextField)
     // The name is selected, so typing replaces it.
     type ("mb");
     EXPECT_EQ (field->getText(), "mb");
-    EXPECT_FALSE (isParameterOn (fixture.processor.getParameterTree(), ParamIDs::bypassOn));
+    EXPECT_FALSE (isParameterOn (fixture.processor.getValueTreeState(), ParamIDs::bypassOn));
     const std::vector<std::function<void()>> restacks {
         [&] { e.refreshPanelsAndOverlays(); },
         [&] { setParameterValue (fixture.processor, ParamIDs::clarityOn, 0.0f); e.handleUpdateNowIfNeeded(); },
@@ -206,7 +206,7 @@ TEST (EditorFocusInWindow, RestackingKeepsTheFocusInTheDialogsTextField)
 
     // Every letter went into the name; none reached the shortcuts (M cycles the mode, B bypasses).
     EXPECT_EQ (field->getText(), "mb" + juce::String::repeatedString ("m", (int) restacks.size()));
-    EXPECT_EQ (getChoiceParameterIndex (fixture.processor.getParameterTree(), ParamIDs::cleanMode), 0);
+    EXPECT_EQ (getChoiceParameterIndex (fixture.processor.getValueTreeState(), ParamIDs::cleanMode), 0);
     EXPECT_EQ (e.getDialogs().getOpenDialogCount(), 1);
 
     // When the focus has left the dialog, a re-stack hands it back.

@@ -47,7 +47,7 @@ const AttachedKnob attachedKnobs[] = {
 
 juce::RangedAudioParameter& parameter (MorvVeltraneAudioProcessor& processor, const char* id)
 {
-    return *processor.getParameterTree().getParameter (id);
+    return *processor.getValueTreeState().getParameter (id);
 }
 
 float realValue (MorvVeltraneAudioProcessor& processor, const char* id)
@@ -128,7 +128,7 @@ TEST (EditorAttachmentsThread, HostAutomationFromAnotherThreadReachesTheWindow)
     std::atomic<bool> done { false };
     std::thread host ([&]
     {
-        auto& tree = fixture.processor.getParameterTree();
+        auto& tree = fixture.processor.getValueTreeState();
         for (int i = 0; i < 400; ++i)
         {
             const auto x = (float) (i % 10) / 10.0f;

@@ -133,7 +133,7 @@ std::vector<KnobSpec> expectedKnobs (Editor& e)
 
 juce::RangedAudioParameter& parameter (MorvVeltraneAudioProcessor& processor, const char* id)
 {
-    auto* p = processor.getParameterTree().getParameter (id);
+    auto* p = processor.getValueTreeState().getParameter (id);
     if (p == nullptr)
         throw std::runtime_error (std::string ("no parameter ") + id);
     return *p;

@@ -203,7 +203,7 @@ TEST (KeyboardShortcuts, POpensAndClosesThePresetMenu)
 TEST (KeyboardShortcuts, MCyclesTheCleanMode)
 {
     ShortcutFixture f;
-    auto& tree = f.processor.getParameterTree();
+    auto& tree = f.processor.getValueTreeState();
     ASSERT_EQ (getChoiceParameterIndex (tree, ParamIDs::cleanMode), 0);
 
     for (const auto& expected : { std::make_pair (1, "VELTTER"), std::make_pair (2, "CLEAN"), std::make_pair (0, "VELT") })

@@ -40,7 +40,7 @@ void expectColours (const BarButton& button, juce::Colour fill, juce::Colour tex
 
 float realValue (MorvVeltraneAudioProcessor& processor, const char* id)
 {
-    auto* p = processor.getParameterTree().getParameter (id);
+    auto* p = processor.getValueTreeState().getParameter (id);
     return p->convertFrom0to1 (p->getValue());
 }
 
@@ -93,7 +93,7 @@ TEST (ModeButtonColours, SetsForEveryIndexAndSwitchState)
 TEST (ModeButtonChoices, IndexIsClampedAndEveryWriteIsOneGesture)
 {
     MorvVeltraneAudioProcessor processor;
-    auto& tree = processor.getParameterTree();
+    auto& tree = processor.getValueTreeState();
     GestureRecorder gestures (processor);
 
     EXPECT_EQ (getChoiceParameterIndex (tree, ParamIDs::cleanMode), 0);

@@ -57,7 +57,7 @@ inline AbStateSlots::LiveSlotInfo liveSlot (MorvVeltraneAudioProcessor& processo
 
 inline float param (MorvVeltraneAudioProcessor& processor, const char* id)
 {
-    return processor.getParameterTree().getRawParameterValue (id)->load();
+    return processor.getValueTreeState().getRawParameterValue (id)->load();
 }
 
 //==============================================================================
