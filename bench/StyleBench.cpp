@@ -111,7 +111,7 @@ const bool factoryPresetBenchmarksRegistered = []
                                           runChain (state, [&text] (MorvVeltraneAudioProcessor& p)
                                                     {
                                                         if (auto xml = juce::parseXML (text))
-                                                            p.getParameterTree().replaceState (juce::ValueTree::fromXml (*xml));
+                                                            p.getValueTreeState().replaceState (juce::ValueTree::fromXml (*xml));
                                                     });
                                       })
             ->Unit (benchmark::kMicrosecond);

@@ -35,11 +35,13 @@ void wirePresetNameContent (PresetNameContent* content, juce::Component* host, D
 
     wireButtonsAndLook (*content, content->confirmButton, content->cancelButton, *host, finish);
 
-    // Typing replaces the suggested name.
+    // Typing replaces the suggested name. The selection is made from the end back to the start,
+    // so that the caret ends at the start (JUCE leaves it at whichever end was reached last).
     auto& field = content->textEditor;
     field.grabKeyboardFocus();
-    field.setCaretPosition (0);
-    field.setHighlightedRegion ({ 0, juce::jmax (0, field.getText().length()) });
+    const auto length = juce::jmax (0, field.getText().length());
+    field.setCaretPosition (length);
+    field.setHighlightedRegion ({ 0, length });
 
     content->onReturn = [finish] { finish (dialogConfirmed); };
 }
@@ -51,6 +53,13 @@ EmbeddedDialogStack::EmbeddedDialogStack (juce::Component& parentToCover)
 }
 
 EmbeddedDialogStack::~EmbeddedDialogStack()
+{
+    closeAll();
+}
+
+// Each host's result callback is emptied first, so no key reaches a handler; the finish steps
+// held by the cards' buttons do nothing once the stack itself has gone.
+void EmbeddedDialogStack::closeAll()
 {
     auto hosts = std::move (embeddedDialogs);
     embeddedDialogs.clear();

@@ -50,6 +50,9 @@ public:
     void showPresetNameDialog (const juce::String& title, const juce::String& prompt, const juce::String& initialText,
                                std::function<void (int, const juce::String&)> onResult);
 
+    // Closes every open dialog without calling its result handler (the window is closing).
+    void closeAll();
+
     // Gives the top dialog the parent's whole area and puts it above the parent's other children;
     // it takes the keyboard focus unless the focus is already inside it.
     void bringTopDialogToFront();

@@ -64,8 +64,11 @@ public:
     // Shows the value read-out at full opacity.
     void showReadout();
 
-    // Montserrat Medium for the black and white knobs, Jost Black for the coloured ones.
+    // Montserrat Medium for the black and white knobs, Jost Black for the coloured ones, at the
+    // knob's inline font height.
     juce::Font getInlineEditorFont() const;
+    void setInlineFontHeight (float height) noexcept { inlineFontHeight = height; }
+    float getInlineFontHeight() const noexcept { return inlineFontHeight; }
 
     bool isInlineEditActive() const noexcept { return inlineEditActive; }
     juce::Label* getInlineEditLabel() const noexcept { return dynamic_cast<juce::Label*> (inlineLabel.get()); }

@@ -18,9 +18,12 @@ DefaultLookAndFeelState& defaultState()
 }
 } // namespace
 
+// The message thread, or a thread that holds the message manager's lock: on Linux, JUCE's VST3
+// wrapper builds and deletes the editor on the host's thread under that lock before the host's run
+// loop has become the message thread.
 ScopedMorvDefaultLookAndFeel::ScopedMorvDefaultLookAndFeel()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     auto& state = defaultState();
 
@@ -38,7 +41,7 @@ ScopedMorvDefaultLookAndFeel::ScopedMorvDefaultLookAndFeel()
 
 ScopedMorvDefaultLookAndFeel::~ScopedMorvDefaultLookAndFeel()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     auto& state = defaultState();
     jassert (state.holders > 0);

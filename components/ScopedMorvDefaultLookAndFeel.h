@@ -11,7 +11,7 @@
 // to go puts back the default that was there before and deletes it, so no default is left
 // pointing at a dead object however many instances and editors come and go. Nesting in any order
 // is fine. The default is per copy of JUCE, so this reaches only this plug-in's own windows.
-// Message thread only.
+// Message thread only, or a thread that holds JUCE's message lock.
 class ScopedMorvDefaultLookAndFeel
 {
 public:

@@ -1,6 +1,7 @@
 #include "components/VeltLookAndFeel.h"
 
 #include "components/EmbeddedFonts.h"
+#include "components/EmbeddedImages.h"
 
 #include "BinaryData.h"
 
@@ -25,7 +26,7 @@ VeltLookAndFeel::VeltLookAndFeel()
     };
 
     for (const auto& cap : caps)
-        knobImages[cap.key] = juce::ImageCache::getFromMemory (cap.data, cap.size);
+        knobImages[cap.key] = getEmbeddedImage (cap.data, cap.size);
 }
 
 juce::Typeface::Ptr VeltLookAndFeel::getTypefaceForFont (const juce::Font& font)

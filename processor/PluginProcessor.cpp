@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 #include "processor/state/StateXml.h"
 
 juce::AudioProcessor::BusesProperties MorvVeltraneAudioProcessor::makeBuses()
@@ -75,8 +77,7 @@ void MorvVeltraneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
 
 juce::AudioProcessorEditor* MorvVeltraneAudioProcessor::createEditor()
 {
-    // The product's own editor is not built yet; JUCE's generic editor shows the parameters.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new MorvVeltraneAudioProcessorEditor (*this);
 }
 
 //==============================================================================

@@ -57,8 +57,8 @@ public:
 
     //==============================================================================
     // The units this processor owns
-    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
-    const juce::AudioProcessorValueTreeState& getParameterTree() const noexcept { return parameters; }
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
+    const juce::AudioProcessorValueTreeState& getValueTreeState() const noexcept { return parameters; }
     const RawParameterArray& getRawParameterValues() const noexcept { return rawParameterValues; }
 
     AbStateSlots& getStateSlots() noexcept { return *stateSlots; }

@@ -4,10 +4,11 @@
 #      components, editor).
 #   2. ThreadSanitizer build: the concurrency tests (test names containing "Thread", see
 #      tests/CMakeLists.txt).
-#   3. Debug build (JUCE assertions live): every test, host tests included, and the benchmarks
-#      built but not run. This run comes last so that the output ends with ctest's summary of
-#      the whole suite.
-# Exits non-zero if any build or any test of any pass fails.
+#   3. Debug build (JUCE assertions live): pluginval checks the VST3 at strictness 10, editor
+#      included, with a few fixed random seeds; then every test, host tests included, and the
+#      benchmarks built but not run. The tests come last so that the output ends with ctest's
+#      summary of the whole suite.
+# Exits non-zero if any build, any test of any pass or any pluginval run fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,10 +50,48 @@ else
     failed+=("TSan build")
 fi
 
-echo "=== Debug: every test"
+# pluginval (a prebuilt copy beside the repository, see its README) loads the VST3 as a host does
+# and checks it at strictness 10: scanning, the editor, audio at several rates and block sizes,
+# state, automation, parameter fuzzing from several threads, buses. Each seed is a fixed set of
+# random choices, so a failure can be replayed. A JUCE assertion raised in the plug-in counts as a
+# failure too.
+pluginval=../shared/tools/pluginval/pluginval
+pluginval_seeds=(1 0x2a 20240601)
+run_pluginval() {
+    local bundle=build/debug/Veltrane_artefacts/Debug/VST3/Veltrane.vst3 logs=build/debug/pluginval
+    mkdir -p "$logs"
+    local seed home log start status
+    for seed in "${pluginval_seeds[@]}"; do
+        home=$(mktemp -d)
+        log="$logs/seed-$seed.log"
+        start=$SECONDS
+        status=0
+        HOME="$home" "${xvfb[@]}" "$pluginval" --strictness-level 10 --random-seed "$seed" \
+            --validate "$bundle" > "$log" 2>&1 || status=$?
+        rm -rf "$home"
+        if (( status == 0 )) && grep -q "JUCE Assertion failure" "$log"; then
+            echo "pluginval seed $seed: the plug-in raised JUCE assertions:"
+            grep "JUCE Assertion failure" "$log" | sort | uniq -c
+            status=1
+        fi
+        if (( status != 0 )); then
+            echo "pluginval seed $seed: FAILED after $((SECONDS - start)) s (log: $log)"
+            tail -n 60 "$log"
+            return 1
+        fi
+        echo "pluginval seed $seed: passed in $((SECONDS - start)) s"
+    done
+}
+
+echo "=== Debug: pluginval, then every test"
 if cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DVELTRANE_BUILD_TESTS=ON -DVELTRANE_BUILD_BENCH=ON \
     && cmake --build build/debug -j "$jobs"; then
+    if [[ -x "$pluginval" ]]; then
+        run_pluginval || failed+=("pluginval")
+    else
+        echo "pluginval: skipped ($pluginval not found)"
+    fi
     if (( ${#failed[@]} )); then
         echo "Failed before the Debug run: ${failed[*]}"
     fi

@@ -7,11 +7,13 @@
 // <root>/resources/images. With --preview, the knob caps are also written scaled down to the
 // sizes the editor draws them at (64 and 128 px), rotated to a few positions, for a visual check.
 
+#include "editor/EditorLayout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
 #include <iostream>
-#include <map>
+#include <vector>
 
 namespace
 {
@@ -20,10 +22,6 @@ constexpr float pi = juce::MathConstants<float>::pi;
 // JUCE's default rotary range, which the knobs use: 7 o'clock to 5 o'clock, clockwise.
 constexpr float rotaryStart = pi * 1.2f;
 constexpr float rotaryEnd = pi * 2.8f;
-
-// Editor size in logical pixels; the backgrounds are drawn at twice this size.
-constexpr int editorWidth = 752;
-constexpr int editorHeight = 608;
 
 juce::Colour hex (const char* argb) { return juce::Colour::fromString (argb); }
 
@@ -175,31 +173,165 @@ const std::vector<KnobStyle>& knobStyles()
 }
 
 //==============================================================================
-// Backgrounds. The layout follows the editor's fixed positions (logical pixels).
+// Backgrounds, drawn in the editor's logical pixels at twice the size. Everything is placed from
+// the editor's layout table, and every text and line drawn is checked against the controls that
+// lie on top of it (knobs, the top-bar buttons, the meter), so nothing ends up hidden.
+namespace L = EditorLayout;
+
+juce::Rectangle<float> toRect (const L::Box& box)
+{
+    return { (float) box.x, (float) box.y, (float) box.w, (float) box.h };
+}
+
 struct Knob
 {
-    juce::Rectangle<float> bounds;
+    L::Box bounds;
     const char* label;
 };
 
+// The knobs that have no label of their own in the editor, with the names the panel prints.
 const Knob bigKnobs[] = {
-    { { 48, 112, 128, 128 }, "FET" },   { { 208, 112, 128, 128 }, "TUBE" },  { { 368, 112, 128, 128 }, "TAPE" },
-    { { 48, 304, 128, 128 }, "PUNCH" }, { { 208, 304, 128, 128 }, "VELT" },  { { 368, 304, 128, 128 }, "WARMTH" },
+    { L::fetMixKnob, "FET" },   { L::tubeMixKnob, "TUBE" }, { L::tapeMixKnob, "TAPE" },
+    { L::sslMixKnob, "PUNCH" }, { L::ureiMixKnob, "VELT" }, { L::neveMixKnob, "WARMTH" },
 };
 
 const Knob smallKnobs[] = {
-    { { 48, 480, 64, 64 }, "INPUT" },  { { 144, 480, 64, 64 }, "LOW CUT" },  { { 240, 480, 64, 64 }, "DEPTH" },
-    { { 336, 480, 64, 64 }, "TONE" },  { { 432, 480, 64, 64 }, "HIGH CUT" }, { { 552, 480, 64, 64 }, "OUTPUT" },
+    { L::inputGainKnob, "INPUT" }, { L::lowCutKnob, "LOW CUT" },   { L::depthKnob, "DEPTH" },
+    { L::toneTiltKnob, "TONE" },   { L::highCutKnob, "HIGH CUT" }, { L::outputGainKnob, "OUTPUT" },
 };
 
-const juce::Rectangle<float> meterBounds { 560, 128, 48, 272 };
+// Everything the background must leave visible: the controls that always lie on it. (The logo
+// sits under the options toggle on purpose: that hit box is invisible.)
+std::vector<std::pair<const char*, juce::Rectangle<float>>> controls()
+{
+    std::vector<std::pair<const char*, juce::Rectangle<float>>> result;
+    for (const auto& k : bigKnobs)
+        result.emplace_back (k.label, toRect (k.bounds));
+    for (const auto& k : smallKnobs)
+        result.emplace_back (k.label, toRect (k.bounds));
+    for (const auto& [name, box] : { std::pair { "<", L::prevPresetButton }, { "preset display", L::presetDisplayButton },
+                                     { ">", L::nextPresetButton }, { "A", L::stateAButton }, { "B", L::stateBButton },
+                                     { "+", L::extraPanelButton }, { "BYP", L::bypassButton }, { "meter", L::levelMeter } })
+        result.emplace_back (name, toRect (box));
+    return result;
+}
+
+// The panel's grid: three columns (the style knobs and the bottom row; the meter and the output
+// knob; the mode), all from the top of the sections to the bottom margin, split by one line
+// between the style knobs and the bottom row.
+constexpr float sectionTop = (float) L::fetMixKnob.y - 28.0f;
+constexpr float sectionBottom = (float) L::inputGainKnob.bottom() + 44.0f;
+constexpr float margin = 24.0f;
+constexpr float gutter = 16.0f;
+const juce::Rectangle<float> styleColumn { (float) L::fetMixKnob.x - margin, sectionTop,
+                                           (float) (L::tapeMixKnob.right() - L::fetMixKnob.x) + 2.0f * margin,
+                                           sectionBottom - sectionTop };
+const juce::Rectangle<float> meterColumn { (float) L::levelMeter.x - margin, sectionTop,
+                                           (float) L::levelMeter.w + 2.0f * margin, sectionBottom - sectionTop };
+const juce::Rectangle<float> modeColumn { meterColumn.getRight() + gutter, sectionTop,
+                                          (float) L::width - margin - (meterColumn.getRight() + gutter),
+                                          sectionBottom - sectionTop };
+
+// Knob scales: the well the cap sits in and the ticks around it, as radii from the centre.
+struct Scale
+{
+    float well, tickInner, tickOuter, majorOuter;
+};
+
+Scale scaleFor (const L::Box& knob)
+{
+    const bool big = knob.w > 100;
+    const float cap = (float) knob.w * 0.46f;
+    const float well = cap + (big ? 6.0f : 4.0f);
+    const float inner = well + (big ? 4.0f : 3.0f);
+    const float outer = inner + (big ? 6.0f : 4.0f);
+    return { well, inner, outer, outer + 1.5f };
+}
+
+// Where the knob names go: centred under the knob, clear of its scale.
+juce::Rectangle<float> labelArea (const Knob& k)
+{
+    const bool big = k.bounds.w > 100;
+    const float top = (float) k.bounds.bottom() + (big ? 4.0f : 7.0f);
+    const float width = big ? 120.0f : 88.0f;
+    return { (float) k.bounds.centreX() - width * 0.5f, top, width, big ? 18.0f : 14.0f };
+}
+
+// The divider between the style knobs and the bottom row: halfway between the lowest style-knob
+// name and the top of the bottom row's scales.
+float dividerY()
+{
+    const auto namesBottom = labelArea (bigKnobs[3]).getBottom();
+    const auto scaleTop = (float) L::inputGainKnob.centreY() - scaleFor (L::inputGainKnob).majorOuter;
+    return std::round ((namesBottom + scaleTop) * 0.5f);
+}
 
 struct ModeLook
 {
     const char* fileName;
+    const char* name;
+    int index;
     juce::Colour accent;
     juce::Colour baseTop, baseBottom;
+    juce::Colour topBar;
     float glow;
+};
+
+const std::vector<ModeLook>& modeLooks()
+{
+    // Each mode has a tint of its own, so the three can be told apart at a glance: warm oxblood
+    // for VELT, plum for VELTTER and a cool slate for CLEAN.
+    static const std::vector<ModeLook> looks {
+        { "VELT_BG.png", "VELT", 0, hex ("FFE0483A"), hex ("FF3D2522"), hex ("FF1B1211"), hex ("FF1E1615"), 0.16f },
+        { "VELT_BG_VELTTER.png", "VELTTER", 1, hex ("FFD368AC"), hex ("FF3A2338"), hex ("FF1A1019"), hex ("FF1D151C"), 0.18f },
+        { "VELT_BG_CLEAN.png", "CLEAN", 2, hex ("FF8CC8EC"), hex ("FF22313D"), hex ("FF10171D"), hex ("FF141A1F"), 0.14f },
+    };
+    return looks;
+}
+
+// Draws text and lines, and remembers where, so that the result can be checked against the
+// controls.
+class Painter
+{
+public:
+    Painter (juce::Graphics& graphics, const Fonts& fontsToUse) : g (graphics), fonts (fontsToUse) {}
+
+    void text (const juce::String& s, juce::Rectangle<float> area, const juce::Font& font, juce::Colour colour,
+               juce::Justification justification = juce::Justification::centred)
+    {
+        g.setColour (colour);
+        g.setFont (font);
+        g.drawText (s, area, justification, false);
+        const auto width = (float) font.getStringWidthFloat (s);
+        auto inked = area.withSizeKeepingCentre (juce::jmin (width, area.getWidth()), font.getHeight());
+        if (justification.testFlags (juce::Justification::left))
+            inked.setX (area.getX());
+        marks.push_back ({ "\"" + s + "\"", inked });
+    }
+
+    void line (const juce::String& what, juce::Line<float> l, float thickness, juce::Colour colour)
+    {
+        g.setColour (colour);
+        g.drawLine (l, thickness);
+        marks.push_back ({ what, juce::Rectangle<float> (l.getStart(), l.getEnd()).expanded (thickness * 0.5f) });
+    }
+
+    // What was drawn over a control: one message per overlap.
+    juce::StringArray overlaps() const
+    {
+        juce::StringArray problems;
+        for (const auto& mark : marks)
+            for (const auto& [name, area] : controls())
+                if (mark.second.intersects (area))
+                    problems.add (mark.first + " lies under " + name);
+        return problems;
+    }
+
+    juce::Graphics& g;
+    const Fonts& fonts;
+
+private:
+    std::vector<std::pair<juce::String, juce::Rectangle<float>>> marks;
 };
 
 juce::Point<float> onCircle (juce::Point<float> c, float r, float angle)
@@ -207,61 +339,81 @@ juce::Point<float> onCircle (juce::Point<float> c, float r, float angle)
     return { c.x + r * std::sin (angle), c.y - r * std::cos (angle) };
 }
 
-void drawWell (juce::Graphics& g, juce::Point<float> c, float capRadius, const ModeLook& look, bool big)
+void drawKnobScale (juce::Graphics& g, const L::Box& knob, const ModeLook& look)
 {
+    const auto c = toRect (knob).getCentre();
+    const auto s = scaleFor (knob);
+    const bool big = knob.w > 100;
+
     // A shallow recess the cap sits in.
-    const float wellR = capRadius + (big ? 6.0f : 4.0f);
-    fillRadial (g, c, wellR,
+    fillRadial (g, c, s.well,
                 { { 0.0, juce::Colours::black.withAlpha (0.5f) },
                   { 0.8, juce::Colours::black.withAlpha (0.42f) },
                   { 1.0, juce::Colours::black.withAlpha (0.12f) } });
     g.setColour (juce::Colours::white.withAlpha (0.06f));
-    g.drawEllipse (juce::Rectangle<float> (wellR * 2.0f, wellR * 2.0f).withCentre (c), 1.0f);
+    g.drawEllipse (juce::Rectangle<float> (s.well * 2.0f, s.well * 2.0f).withCentre (c), 1.0f);
 
-    // Scale ticks over the rotary range; the two ends and the centre in the accent.
+    // Scale ticks over the rotary range; the two ends and the centre in the mode's accent.
     const int ticks = 11;
-    const float r0 = wellR + (big ? 4.0f : 3.0f);
-    const float r1 = r0 + (big ? 6.0f : 4.0f);
     for (int i = 0; i < ticks; ++i)
     {
         const float angle = rotaryStart + (rotaryEnd - rotaryStart) * (float) i / (float) (ticks - 1);
         const bool major = (i == 0 || i == ticks - 1 || i == ticks / 2);
-        g.setColour (major ? look.accent.withAlpha (0.9f) : juce::Colours::white.withAlpha (0.22f));
-        g.drawLine ({ onCircle (c, r0, angle), onCircle (c, major ? r1 + 1.5f : r1, angle) }, big ? 2.0f : 1.5f);
+        g.setColour (major ? look.accent.withAlpha (0.95f) : juce::Colours::white.withAlpha (0.24f));
+        g.drawLine ({ onCircle (c, s.tickInner, angle), onCircle (c, major ? s.majorOuter : s.tickOuter, angle) },
+                    big ? 2.0f : 1.5f);
     }
 
-    // A faint arc joining the ticks.
     juce::Path arc;
-    arc.addCentredArc (c.x, c.y, r0 - 1.5f, r0 - 1.5f, 0.0f, rotaryStart, rotaryEnd, true);
+    arc.addCentredArc (c.x, c.y, s.tickInner - 1.5f, s.tickInner - 1.5f, 0.0f, rotaryStart, rotaryEnd, true);
     g.setColour (juce::Colours::white.withAlpha (0.07f));
     g.strokePath (arc, juce::PathStrokeType (1.0f));
 }
 
-void drawSection (juce::Graphics& g, juce::Rectangle<float> area)
+// A recessed section with its caption set into the top edge.
+void drawSection (Painter& p, juce::Rectangle<float> area, const juce::String& caption, bool captionLeft,
+                  const ModeLook& look)
 {
-    g.setColour (juce::Colours::black.withAlpha (0.18f));
-    g.fillRoundedRectangle (area, 16.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.05f));
-    g.drawRoundedRectangle (area.reduced (0.5f), 16.0f, 1.0f);
-    g.setColour (juce::Colours::black.withAlpha (0.25f));
-    g.drawRoundedRectangle (area.expanded (0.5f), 16.5f, 1.0f);
+    auto& g = p.g;
+    g.setColour (juce::Colours::black.withAlpha (0.2f));
+    g.fillRoundedRectangle (area, 14.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.3f));
+    g.drawRoundedRectangle (area.expanded (0.5f), 14.5f, 1.0f);
+    g.setColour (look.accent.withAlpha (0.10f).overlaidWith (juce::Colours::white.withAlpha (0.05f)));
+    g.drawRoundedRectangle (area.reduced (0.5f), 14.0f, 1.0f);
+
+    if (caption.isEmpty())
+        return;
+
+    const auto font = Fonts::make (p.fonts.montserratBold, 10.0f, 0.22f);
+    const auto width = font.getStringWidthFloat (caption) + 14.0f;
+    const auto x = captionLeft ? area.getX() + 18.0f : area.getCentreX() - width * 0.5f;
+    const juce::Rectangle<float> tab (x, area.getY() - 7.0f, width, 14.0f);
+
+    // The caption's plate hides the edge behind it.
+    g.setColour (look.baseTop.interpolatedWith (look.baseBottom, (tab.getCentreY() - 60.0f) / (float) L::height));
+    g.fillRoundedRectangle (tab, 7.0f);
+    g.setColour (look.accent.withAlpha (0.35f));
+    g.drawRoundedRectangle (tab.reduced (0.5f), 6.5f, 1.0f);
+    p.text (caption, tab, font, look.accent.interpolatedWith (juce::Colours::white, 0.45f));
 }
 
-juce::Image drawBackground (const ModeLook& look, const Fonts& fonts)
+juce::Image drawBackground (const ModeLook& look, const Fonts& fonts, juce::StringArray& problems)
 {
-    juce::Image image (juce::Image::ARGB, editorWidth * 2, editorHeight * 2, true);
+    juce::Image image (juce::Image::ARGB, L::width * 2, L::height * 2, true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (2.0f));
+    Painter p (g, fonts);
 
-    const juce::Rectangle<float> all (0.0f, 0.0f, (float) editorWidth, (float) editorHeight);
+    const juce::Rectangle<float> all (0.0f, 0.0f, (float) L::width, (float) L::height);
     const auto paper = hex ("FFF2F0E9");
+    const auto barBottom = (float) L::topBarBottom;
 
-    // Base: a vertical gradient.
-    g.setGradientFill (juce::ColourGradient (look.baseTop, 0.0f, 60.0f, look.baseBottom, 0.0f, (float) editorHeight, false));
+    // Base: the mode's tint as a vertical gradient, with its accent glowing softly behind the
+    // style knobs.
+    g.setGradientFill (juce::ColourGradient (look.baseTop, 0.0f, barBottom, look.baseBottom, 0.0f, (float) L::height, false));
     g.fillRect (all);
-
-    // The mode's accent as a soft glow behind the style knobs.
-    fillRadial (g, { 272.0f, 272.0f }, 420.0f,
+    fillRadial (g, styleColumn.getCentre().translated (0.0f, -40.0f), 440.0f,
                 { { 0.0, look.accent.withAlpha (look.glow) },
                   { 0.5, look.accent.withAlpha (look.glow * 0.4f) },
                   { 1.0, look.accent.withAlpha (0.0f) } });
@@ -271,102 +423,114 @@ juce::Image drawBackground (const ModeLook& look, const Fonts& fonts)
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (juce::AffineTransform::scale (0.5f));
         juce::Random random (0x5EED);
-        for (int y = 0; y < editorHeight * 2; ++y)
+        for (int y = 0; y < L::height * 2; ++y)
         {
             const float v = random.nextFloat();
             g.setColour ((v > 0.5f ? juce::Colours::white : juce::Colours::black).withAlpha (std::abs (v - 0.5f) * 0.035f));
-            g.fillRect (0, y, editorWidth * 2, 1);
+            g.fillRect (0, y, L::width * 2, 1);
         }
     }
 
     // Vignette.
     {
-        juce::ColourGradient vignette (juce::Colours::transparentBlack, 376.0f, 320.0f,
+        juce::ColourGradient vignette (juce::Colours::transparentBlack, all.getCentreX(), all.getCentreY() + 16.0f,
                                        juce::Colours::black.withAlpha (0.35f), 0.0f, 0.0f, true);
         vignette.addColour (0.6, juce::Colours::transparentBlack);
         g.setGradientFill (vignette);
         g.fillRect (all);
     }
 
-    // Top bar, with the logo at the left.
-    g.setGradientFill (juce::ColourGradient (hex ("FF1C1C1C"), 0.0f, 0.0f, hex ("FF232323"), 0.0f, 60.0f, false));
-    g.fillRect (0.0f, 0.0f, (float) editorWidth, 60.0f);
+    // The top bar, in the mode's darkest shade, with an accent line along its lower edge.
+    g.setGradientFill (juce::ColourGradient (look.topBar.darker (0.25f), 0.0f, 0.0f, look.topBar, 0.0f, barBottom, false));
+    g.fillRect (0.0f, 0.0f, (float) L::width, barBottom);
     g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.fillRect (0.0f, 60.0f, (float) editorWidth, 1.0f);
-    g.setColour (look.accent.withAlpha (0.55f));
-    g.fillRect (0.0f, 61.0f, (float) editorWidth, 1.0f);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.35f), 0.0f, 62.0f,
-                                             juce::Colours::transparentBlack, 0.0f, 72.0f, false));
-    g.fillRect (0.0f, 62.0f, (float) editorWidth, 10.0f);
+    g.fillRect (0.0f, barBottom, (float) L::width, 1.0f);
+    g.setColour (look.accent.withAlpha (0.6f));
+    g.fillRect (0.0f, barBottom + 1.0f, (float) L::width, 1.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.35f), 0.0f, barBottom + 2.0f,
+                                             juce::Colours::transparentBlack, 0.0f, barBottom + 12.0f, false));
+    g.fillRect (0.0f, barBottom + 2.0f, (float) L::width, 10.0f);
 
-    g.setColour (paper);
-    g.setFont (Fonts::make (fonts.jostBlack, 24.0f, 0.04f));
-    g.drawText ("VELTRANE", juce::Rectangle<float> (32.0f, 9.0f, 128.0f, 28.0f), juce::Justification::centred, false);
-    g.setColour (look.accent.interpolatedWith (paper, 0.3f));
-    g.setFont (Fonts::make (fonts.montserratMedium, 10.0f, 0.25f));
-    g.drawText ("morvDSP", juce::Rectangle<float> (32.0f, 37.0f, 128.0f, 13.0f), juce::Justification::centred, false);
+    // The logo under the options toggle: product name and maker.
+    const auto logo = toRect (L::optionsToggleButton);
+    p.text ("VELTRANE", { logo.getX(), (float) L::topBarY - 6.0f, logo.getWidth(), 28.0f },
+            Fonts::make (fonts.jostBlack, 24.0f, 0.04f), paper);
+    p.text ("morvDSP", { logo.getX(), (float) L::topBarY + 22.0f, logo.getWidth(), 13.0f },
+            Fonts::make (fonts.montserratMedium, 10.0f, 0.25f), look.accent.interpolatedWith (paper, 0.35f));
 
-    // Sections: the six style knobs, the meter and the bottom row.
-    drawSection (g, { 24.0f, 84.0f, 496.0f, 380.0f });
-    drawSection (g, { 24.0f, 470.0f, 612.0f, 118.0f });
-    drawSection (g, { 536.0f, 84.0f, 100.0f, 380.0f });
+    // The three columns, their captions and the line between the style knobs and the bottom row.
+    drawSection (p, styleColumn, "SATURATION", true, look);
+    drawSection (p, meterColumn, "LEVEL", false, look);
+    drawSection (p, modeColumn, "MODE", false, look);
 
-    // Meter well.
+    const auto divider = dividerY();
+    for (const auto& column : { styleColumn, meterColumn, modeColumn })
+    {
+        const juce::Line<float> line (column.getX() + 14.0f, divider, column.getRight() - 14.0f, divider);
+        p.line ("the section line", line, 1.0f, juce::Colours::black.withAlpha (0.5f));
+        g.setColour (look.accent.withAlpha (0.08f).overlaidWith (juce::Colours::white.withAlpha (0.06f)));
+        g.drawLine (line.getStartX(), divider + 1.0f, line.getEndX(), divider + 1.0f, 1.0f);
+    }
+
+    // The meter's well and its channel names.
+    const auto meter = toRect (L::levelMeter);
     g.setColour (juce::Colours::black.withAlpha (0.45f));
-    g.fillRoundedRectangle (meterBounds.expanded (6.0f), 8.0f);
+    g.fillRoundedRectangle (meter.expanded (6.0f), 8.0f);
     g.setColour (juce::Colours::white.withAlpha (0.06f));
-    g.drawRoundedRectangle (meterBounds.expanded (6.5f), 8.5f, 1.0f);
-    g.setColour (paper.withAlpha (0.55f));
-    g.setFont (Fonts::make (fonts.montserratMedium, 10.0f, 0.2f));
-    g.drawText ("L", juce::Rectangle<float> (meterBounds.getX(), 410.0f, meterBounds.getWidth() * 0.5f, 14.0f),
-                juce::Justification::centred, false);
-    g.drawText ("R", juce::Rectangle<float> (meterBounds.getCentreX(), 410.0f, meterBounds.getWidth() * 0.5f, 14.0f),
-                juce::Justification::centred, false);
-    g.drawText ("LEVEL", juce::Rectangle<float> (536.0f, 438.0f, 100.0f, 14.0f), juce::Justification::centred, false);
+    g.drawRoundedRectangle (meter.expanded (6.5f), 8.5f, 1.0f);
+    const auto channelFont = Fonts::make (fonts.montserratMedium, 10.0f, 0.2f);
+    p.text ("L", { meter.getX(), meter.getBottom() + 10.0f, meter.getWidth() * 0.5f, 14.0f }, channelFont, paper.withAlpha (0.6f));
+    p.text ("R", { meter.getCentreX(), meter.getBottom() + 10.0f, meter.getWidth() * 0.5f, 14.0f }, channelFont, paper.withAlpha (0.6f));
 
-    // Knob wells and labels.
-    for (const auto& k : bigKnobs)
+    // Knob scales and names.
+    for (const auto* set : { &bigKnobs, &smallKnobs })
     {
-        const auto c = k.bounds.getCentre();
-        drawWell (g, c, k.bounds.getWidth() * 0.46f, look, true);
-        g.setColour (paper.withAlpha (0.9f));
-        g.setFont (Fonts::make (fonts.montserratBold, 14.0f, 0.12f));
-        g.drawText (k.label, juce::Rectangle<float> (c.x - 60.0f, k.bounds.getBottom() + 4.0f, 120.0f, 18.0f),
-                    juce::Justification::centred, false);
+        for (const auto& k : *set)
+        {
+            drawKnobScale (g, k.bounds, look);
+            const bool big = k.bounds.w > 100;
+            p.text (k.label, labelArea (k),
+                    big ? Fonts::make (fonts.montserratBold, 14.0f, 0.12f) : Fonts::make (fonts.montserratMedium, 10.5f, 0.12f),
+                    paper.withAlpha (big ? 0.92f : 0.78f));
+        }
     }
 
-    for (const auto& k : smallKnobs)
+    // The mode column: the mode's name large and upright along the column, and below the line a
+    // three-way indicator with the mode lit.
     {
-        const auto c = k.bounds.getCentre();
-        drawWell (g, c, k.bounds.getWidth() * 0.46f, look, false);
-        g.setColour (paper.withAlpha (0.75f));
-        g.setFont (Fonts::make (fonts.montserratMedium, 10.5f, 0.12f));
-        g.drawText (k.label, juce::Rectangle<float> (c.x - 44.0f, k.bounds.getBottom() + 7.0f, 88.0f, 14.0f),
-                    juce::Justification::centred, false);
-    }
-
-    // The product name, large and faint, down the free strip at the right.
-    {
+        const juce::Rectangle<float> upper (modeColumn.getX(), modeColumn.getY() + 14.0f, modeColumn.getWidth(),
+                                            divider - modeColumn.getY() - 22.0f);
         juce::Graphics::ScopedSaveState state (g);
-        const juce::Rectangle<float> strip (648.0f, 84.0f, 92.0f, 504.0f);
-        g.addTransform (juce::AffineTransform::rotation (-pi * 0.5f, strip.getCentreX(), strip.getCentreY()));
-        g.setColour (paper.withAlpha (0.035f));
-        g.setFont (Fonts::make (fonts.jostBlack, 64.0f, 0.08f));
-        g.drawText ("VELTRANE", juce::Rectangle<float> (strip.getHeight(), strip.getWidth()).withCentre (strip.getCentre()),
-                    juce::Justification::centred, false);
+        g.addTransform (juce::AffineTransform::rotation (-pi * 0.5f, upper.getCentreX(), upper.getCentreY()));
+        const auto turned = juce::Rectangle<float> (upper.getHeight(), upper.getWidth()).withCentre (upper.getCentre());
+        const auto font = Fonts::make (fonts.jostBlack, 40.0f, 0.1f);
+        g.setFont (font);
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.drawText (look.name, turned.translated (0.0f, 1.5f), juce::Justification::centred, false);
+        g.setColour (look.accent.withAlpha (0.9f));
+        g.drawText (look.name, turned, juce::Justification::centred, false);
     }
 
-    return image;
-}
+    const auto rowFont = Fonts::make (fonts.montserratBold, 9.5f, 0.12f);
+    const char* const names[] = { "VELT", "VELTTER", "CLEAN" };
+    const auto rowsTop = divider + 20.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const bool lit = i == look.index;
+        const auto y = rowsTop + 28.0f * (float) i;
+        const juce::Point<float> dot (modeColumn.getX() + 16.0f, y + 7.0f);
+        if (lit)
+            fillRadial (g, dot, 9.0f, { { 0.0, look.accent.withAlpha (0.55f) }, { 1.0, look.accent.withAlpha (0.0f) } });
+        g.setColour (lit ? look.accent : juce::Colours::black.withAlpha (0.55f));
+        g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (dot));
+        g.setColour (juce::Colours::white.withAlpha (lit ? 0.5f : 0.08f));
+        g.drawEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (dot), 1.0f);
+        p.text (names[i], { dot.x + 10.0f, y, modeColumn.getRight() - dot.x - 14.0f, 14.0f }, rowFont,
+                lit ? paper : paper.withAlpha (0.35f), juce::Justification::centredLeft);
+    }
 
-const std::vector<ModeLook>& modeLooks()
-{
-    static const std::vector<ModeLook> looks {
-        { "VELT_BG.png", hex ("FFC01C2C"), hex ("FF2D2D2D"), hex ("FF1C1C1C"), 0.14f },
-        { "VELT_BG_VELTTER.png", hex ("FFD368AC"), hex ("FF2D2D2D"), hex ("FF1C1C1C"), 0.16f },
-        { "VELT_BG_CLEAN.png", hex ("FFF2F0E9"), hex ("FF383838"), hex ("FF2D2D2D"), 0.09f },
-    };
-    return looks;
+    problems.addArray (p.overlaps());
+    return image;
 }
 
 //==============================================================================
@@ -401,32 +565,6 @@ juce::Image previewSheet (const juce::Image& cap, int size, juce::Colour backgro
     return sheet;
 }
 
-// The editor as it will look: a background at window size with the caps in their places.
-juce::Image previewEditor (const juce::Image& background, const std::map<juce::String, juce::Image>& caps)
-{
-    juce::Image sheet (juce::Image::ARGB, editorWidth, editorHeight, true);
-    juce::Graphics g (sheet);
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImage (background, sheet.getBounds().toFloat(), juce::RectanglePlacement::fillDestination);
-
-    const char* bigCaps[] = { "Pink", "Red", "Orange", "Green", "Yellow", "Blue" };
-    const char* smallCaps[] = { "Black", "Black", "Black", "Black", "Black", "White" };
-    auto drawCap = [&g] (const juce::Image& cap, juce::Rectangle<float> bounds, float p)
-    {
-        const float angle = rotaryStart + p * (rotaryEnd - rotaryStart);
-        const float s = bounds.getWidth() / (float) cap.getWidth();
-        g.drawImageTransformed (cap, juce::AffineTransform::rotation (angle, cap.getWidth() * 0.5f, cap.getHeight() * 0.5f)
-                                         .scaled (s)
-                                         .translated (bounds.getX(), bounds.getY()));
-    };
-    for (int i = 0; i < 6; ++i)
-    {
-        drawCap (caps.at (bigCaps[i]), bigKnobs[i].bounds, (float) i / 5.0f);
-        drawCap (caps.at (smallCaps[i]), smallKnobs[i].bounds, 0.5f + 0.1f * (float) (i - 3));
-    }
-    return sheet;
-}
-
 int run (int argc, char** argv)
 {
     if (argc < 2)
@@ -457,11 +595,9 @@ int run (int argc, char** argv)
     if (previewFolder != juce::File())
         previewFolder.createDirectory();
 
-    std::map<juce::String, juce::Image> caps;
     for (const auto& style : knobStyles())
     {
         const auto cap = drawKnobCap (style);
-        caps[juce::String (style.fileName).fromFirstOccurrenceOf ("Knob_", false, false).upToFirstOccurrenceOf (".", false, false)] = cap;
         if (! writePng (cap, images.getChildFile (style.fileName)))
         {
             std::cerr << "cannot write " << style.fileName << "\n";
@@ -477,14 +613,18 @@ int run (int argc, char** argv)
 
     for (const auto& look : modeLooks())
     {
-        const auto background = drawBackground (look, fonts);
+        juce::StringArray problems;
+        const auto background = drawBackground (look, fonts, problems);
+        if (! problems.isEmpty())
+        {
+            std::cerr << look.fileName << ": " << problems.joinIntoString ("; ") << "\n";
+            return 1;
+        }
         if (! writePng (background, images.getChildFile (look.fileName)))
         {
             std::cerr << "cannot write " << look.fileName << "\n";
             return 1;
         }
-        if (previewFolder != juce::File())
-            writePng (previewEditor (background, caps), previewFolder.getChildFile (juce::String ("editor_") + look.fileName));
     }
 
     std::cout << "wrote " << (knobStyles().size() + modeLooks().size()) << " images to "

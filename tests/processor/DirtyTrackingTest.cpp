@@ -118,7 +118,7 @@ TEST (TrackedValueText, ShowsEachKindAtItsResolution)
 TEST (TrackedValueText, QuantisedValuesMatchWhenTheirTextsMatch)
 {
     MorvVeltraneAudioProcessor p;
-    auto& apvts = p.getParameterTree();
+    auto& apvts = p.getValueTreeState();
     auto norm = [&] (const char* id, float real) { return apvts.getParameter (id)->convertTo0to1 (real); };
 
     // A "highCutFreq" baseline of OFF matches any value above 20000 Hz.

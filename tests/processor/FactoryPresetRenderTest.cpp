@@ -35,7 +35,7 @@ void loadPreset (MorvVeltraneAudioProcessor& processor, const juce::String& xmlT
 {
     const auto xml = juce::parseXML (xmlText);
     ASSERT_NE (xml, nullptr);
-    processor.getParameterTree().replaceState (juce::ValueTree::fromXml (*xml));
+    processor.getValueTreeState().replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 // The value a preset file gives one parameter.

@@ -18,7 +18,7 @@ protected:
 
     juce::RangedAudioParameter& param (const char* id)
     {
-        auto* p = processor.getParameterTree().getParameter (id);
+        auto* p = processor.getValueTreeState().getParameter (id);
         if (p == nullptr)
             throw std::runtime_error ("missing parameter");
         return *p;
@@ -71,13 +71,13 @@ TEST_F (FilterParameters, EdgeFrequenciesHoldThroughHostAndTypedValues)
         SCOPED_TRACE (c.id);
         auto& p = param (c.id);
         p.setValueNotifyingHost (p.getValueForText (c.typed));
-        EXPECT_EQ (processor.getParameterTree().getRawParameterValue (c.id)->load(), c.hz);
+        EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (c.id)->load(), c.hz);
         EXPECT_EQ (p.getCurrentValueAsText(), juce::String (c.typed));
 
         p.setValueNotifyingHost (p.getDefaultValue());
         EXPECT_EQ (p.getCurrentValueAsText(), "OFF");
         p.setValueNotifyingHost (p.convertTo0to1 (c.hz));
-        EXPECT_EQ (processor.getParameterTree().getRawParameterValue (c.id)->load(), c.hz);
+        EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (c.id)->load(), c.hz);
     }
 }
 

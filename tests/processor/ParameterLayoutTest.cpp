@@ -106,8 +106,8 @@ TEST_F (ParameterLayout, FourGroupsInOrderHoldTheirParametersInOrder)
         { "advanced", "Advanced", 15, 5 },
     };
 
-    // The host's view of the groups (the processor's own getParameterTree is the value tree state).
-    const auto subgroups = static_cast<const juce::AudioProcessor&> (processor).getParameterTree().getSubgroups (false);
+    // The host's view of the groups.
+    const auto subgroups = processor.getParameterTree().getSubgroups (false);
     ASSERT_EQ (subgroups.size(), 4);
 
     for (int g = 0; g < 4; ++g)
@@ -165,7 +165,7 @@ TEST_F (ParameterLayout, RawValuePointersFollowEveryParameter)
 
 TEST_F (ParameterLayout, TreeHasItsTypeAndTheFilterOffMarker)
 {
-    const auto& state = processor.getParameterTree().state;
+    const auto& state = processor.getValueTreeState().state;
     EXPECT_EQ (state.getType().toString(), "VeltraneParamsV2");
     ASSERT_TRUE (state.hasProperty ("filterOffSentinelsVersion"));
     EXPECT_TRUE (state.getProperty ("filterOffSentinelsVersion").isInt());

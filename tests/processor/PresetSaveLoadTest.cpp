@@ -38,24 +38,6 @@ protected:
     juce::File workDir;
     MorvVeltraneAudioProcessor processor;
 };
-
-// Sets a resource limit for the lifetime of the object (this test process only).
-class ScopedLimit
-{
-public:
-    ScopedLimit (int resource, rlim_t softLimit) : which (resource)
-    {
-        ::getrlimit (which, &saved);
-        auto limited = saved;
-        limited.rlim_cur = softLimit;
-        ::setrlimit (which, &limited);
-    }
-    ~ScopedLimit() { ::setrlimit (which, &saved); }
-
-private:
-    int which;
-    rlimit saved {};
-};
 } // namespace
 
 TEST_F (PresetStore, SavedPresetHasTheFileLayoutAndLoadsBack)
@@ -63,7 +45,7 @@ TEST_F (PresetStore, SavedPresetHasTheFileLayoutAndLoadsBack)
     setParameterValue (processor, ParamIDs::inputGain, 6.5f);
     setParameterValue (processor, ParamIDs::lowCutFreq, 120.0f);
     setParameterValue (processor, ParamIDs::cleanMode, 2.0f);
-    processor.getParameterTree().state.setProperty ("isStateA", true, nullptr);
+    processor.getValueTreeState().state.setProperty ("isStateA", true, nullptr);
     const auto saved = snapshot (processor);
 
     const auto result = store().saveUserPreset ("  My:Preset?.morv  ");
@@ -87,7 +69,7 @@ TEST_F (PresetStore, SavedPresetHasTheFileLayoutAndLoadsBack)
     const auto loaded = snapshot (processor);
     for (size_t i = 0; i < loaded.size(); ++i)
         EXPECT_NEAR (loaded[i], saved[i], 1.0e-4f) << allParameterIds[i];
-    EXPECT_FALSE (processor.getParameterTree().state.hasProperty ("isStateA"));
+    EXPECT_FALSE (processor.getValueTreeState().state.hasProperty ("isStateA"));
 
     // Overwriting replaces the file whole and leaves nothing beside it.
     setParameterValue (processor, ParamIDs::inputGain, 1.0f);
@@ -299,7 +281,7 @@ TEST_F (PresetStore, UnusableFilesChangeNothingAndTheLoadSaysSo)
         ASSERT_TRUE (writeTextFile (file, c.text));
         EXPECT_FALSE (store().loadPresetFile (file)) << c.what;
         EXPECT_EQ (snapshot (processor), before) << c.what;
-        EXPECT_TRUE (processor.getParameterTree().state.hasType ("VeltraneParamsV2")) << c.what;
+        EXPECT_TRUE (processor.getValueTreeState().state.hasType ("VeltraneParamsV2")) << c.what;
     }
 
     // A missing file, an empty path and a folder in the file's place.

@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include <sys/resource.h>
+
 // Helpers shared by the preset store tests. Every test process has its own empty HOME, and
 // JUCE puts the application-data folder at ~/.config there.
 namespace veltrane::test::presets
@@ -74,4 +76,22 @@ inline juce::String embeddedPresetText (const juce::String& resourceName)
     const auto* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size);
     return data != nullptr ? juce::String::fromUTF8 (data, size) : juce::String();
 }
+
+// Sets a resource limit for the lifetime of the object (this test process only).
+class ScopedLimit
+{
+public:
+    ScopedLimit (int resource, rlim_t softLimit) : which (resource)
+    {
+        ::getrlimit (which, &saved);
+        auto limited = saved;
+        limited.rlim_cur = softLimit;
+        ::setrlimit (which, &limited);
+    }
+    ~ScopedLimit() { ::setrlimit (which, &saved); }
+
+private:
+    int which;
+    rlimit saved {};
+};
 } // namespace veltrane::test::presets

@@ -31,7 +31,7 @@ struct SlotExchange : ::testing::Test
 
 juce::MemoryBlock blobWith (MorvVeltraneAudioProcessor& p, std::function<void (juce::ValueTree&)> edit)
 {
-    auto tree = p.getParameterTree().copyState();
+    auto tree = p.getValueTreeState().copyState();
     edit (tree);
     return treeBlob (tree);
 }
@@ -243,5 +243,5 @@ TEST_F (SlotExchange, SlotMetaIsClampedQuantisedAndNeverDirtyWithoutABaseline)
     EXPECT_EQ (b[1], 0.0f);
     EXPECT_EQ (b[2], 0.0f);
     for (int i = 3; i < kNumTrackedParams; ++i)
-        EXPECT_EQ (b[(size_t) i], TrackedValues::quantiseNormalisedValue (p.getParameterTree(), p.getStateSlots().getTrackedParameterIds()[i], 0.0f));
+        EXPECT_EQ (b[(size_t) i], TrackedValues::quantiseNormalisedValue (p.getValueTreeState(), p.getStateSlots().getTrackedParameterIds()[i], 0.0f));
 }

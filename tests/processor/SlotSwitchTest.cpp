@@ -175,7 +175,7 @@ TEST_F (SlotSwitch, AppliedBlobsAreMigratedAndStoredBlobsAreInSlotForm)
 
     // An older state that a host brings into slot B: no migration marker, filters at their old "out of the way"
     // values, properties that do not belong in a slot.
-    auto old = p.getParameterTree().copyState();
+    auto old = p.getValueTreeState().copyState();
     old.removeProperty ("filterOffSentinelsVersion", nullptr);
     old.setProperty ("isStateA", true, nullptr);
     old.setProperty ("presetName", "Old", nullptr);
@@ -197,8 +197,8 @@ TEST_F (SlotSwitch, AppliedBlobsAreMigratedAndStoredBlobsAreInSlotForm)
     EXPECT_FLOAT_EQ (realValue (p, "highCutFreq"), 20001.0f);
     EXPECT_FLOAT_EQ (realValue (p, "outputLpf"), 12000.0f);
 
-    p.getParameterTree().state.setProperty ("presetName", "Live", nullptr);
-    p.getParameterTree().state.setProperty ("isStateA", false, nullptr);
+    p.getValueTreeState().state.setProperty ("presetName", "Live", nullptr);
+    p.getValueTreeState().state.setProperty ("isStateA", false, nullptr);
     p.getStateSlots().switchToStateA();
     const auto stored = blobTree (p.getStateSlots().getStoredSlotBlob (1));
     ASSERT_TRUE (stored.isValid());
@@ -231,7 +231,7 @@ TEST_F (SlotSwitch, NonFiniteValuesInABlobDoNotReachTheParameters)
 {
     p.prepareToPlay (48000.0, 512);
     set (p, "inputGain", 1.5f);
-    auto tree = p.getParameterTree().copyState();
+    auto tree = p.getValueTreeState().copyState();
     for (auto child : tree)
         if (child.getProperty ("id").toString() == "inputGain")
             child.setProperty ("value", "nan", nullptr);

@@ -19,7 +19,7 @@ TEST (SlotSwitchThread, AutomationOnAnotherThreadWhileSwitching)
     p.getStateSlots().switchToStateA();
     set (p, "bypassOn", 1.0f);
 
-    auto* gain = p.getParameterTree().getParameter ("inputGain");
+    auto* gain = p.getValueTreeState().getParameter ("inputGain");
     std::atomic<bool> stop { false };
     std::atomic<int> changes { 0 };
     std::thread automation ([&]

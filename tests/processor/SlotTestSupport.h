@@ -22,7 +22,7 @@ inline std::map<juce::String, float> snapshot (MorvVeltraneAudioProcessor& p)
 
 inline float realValue (MorvVeltraneAudioProcessor& p, const juce::String& id)
 {
-    auto* param = p.getParameterTree().getParameter (id);
+    auto* param = p.getValueTreeState().getParameter (id);
     return param->convertFrom0to1 (param->getValue());
 }
 
@@ -42,7 +42,7 @@ inline void switchToOtherSlot (MorvVeltraneAudioProcessor& p)
 
 inline bool bypassOn (MorvVeltraneAudioProcessor& p)
 {
-    return p.getParameterTree().getParameter ("bypassOn")->getValue() > 0.5f;
+    return p.getValueTreeState().getParameter ("bypassOn")->getValue() > 0.5f;
 }
 
 // The tree a slot blob holds (invalid when the blob does not parse).

@@ -288,7 +288,7 @@ TEST (StateChunk, BypassIsRestoredAsAHostVisibleGesture)
     xml->setAttribute ("globalBypassOn", 1);
 
     MorvVeltraneAudioProcessor target;
-    ASSERT_EQ (target.getParameters()[0], target.getParameterTree().getParameter ("bypassOn"));
+    ASSERT_EQ (target.getParameters()[0], target.getValueTreeState().getParameter ("bypassOn"));
     GestureCounter host;
     target.addListener (&host);
     load (target, xmlChunk (*xml));

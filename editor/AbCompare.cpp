@@ -1,0 +1,359 @@
+#include "editor/AbCompare.h"
+
+#include "components/EmbeddedFonts.h"
+#include "editor/PluginEditor.h"
+#include "editor/StateClipboard.h"
+#include "processor/PluginProcessor.h"
+#include "processor/state/StateSlot.h"
+#include "processor/state/StateXml.h"
+
+namespace
+{
+constexpr int menuWidth = 160;
+constexpr int menuHeight = 128;
+constexpr int itemHeight = 32;
+constexpr int menuFadeMs = 150;
+
+int clampSlot (int slot) noexcept
+{
+    return slot < 0 ? 0 : (slot > 1 ? 1 : slot);
+}
+
+// True when the block is a parameter state of this plug-in (the type of its parameter tree).
+bool isPasteableState (const juce::MemoryBlock& block, const juce::Identifier& stateType)
+{
+    if (block.isEmpty())
+        return false;
+    const auto tree = StateXml::readStateTree (block);
+    return tree.isValid() && tree.getType() == stateType;
+}
+
+//==============================================================================
+// The A/B state menu: four items stacked in a call-out box beside the A or B button. Each item
+// runs its action, then closes the box.
+class MorvStateMenu : public juce::Component
+{
+public:
+    MorvStateMenu (const juce::String& copyToOtherText, bool canPaste, std::function<void()> copyToOther,
+                   std::function<void()> copyState, std::function<void()> pasteState, std::function<void()> reset)
+        : copyToOtherButton (copyToOtherText, makeMontserratMediumFont (18.0f)),
+          copyStateButton ("Copy state", makeMontserratMediumFont (18.0f)),
+          pasteStateButton ("Paste state", makeMontserratMediumFont (18.0f)),
+          resetButton ("Reset to default", makeMontserratMediumFont (18.0f))
+    {
+        setOpaque (false);
+
+        setUpItem (copyToOtherButton, std::move (copyToOther));
+        copyToOtherButton.setRoundedCorners (true, true, false, false);
+        setUpItem (copyStateButton, std::move (copyState));
+        copyStateButton.setRoundedCorners (false, false, false, false);
+        setUpItem (pasteStateButton, std::move (pasteState));
+        pasteStateButton.setRoundedCorners (false, false, false, false);
+        setUpItem (resetButton, std::move (reset));
+        resetButton.setRoundedCorners (false, false, true, true);
+
+        pasteStateButton.setEnabled (canPaste);
+    }
+
+    void paint (juce::Graphics&) override {}
+
+    void resized() override
+    {
+        int y = 0;
+        int remaining = getHeight();
+        for (auto* item : { &copyToOtherButton, &copyStateButton, &pasteStateButton, &resetButton })
+        {
+            const auto h = juce::jmin (itemHeight, remaining);
+            item->setBounds (0, y, getWidth(), h);
+            y += h;
+            remaining -= h;
+        }
+    }
+
+    BarButton copyToOtherButton, copyStateButton, pasteStateButton, resetButton;
+
+private:
+    void setUpItem (BarButton& item, std::function<void()> action)
+    {
+        addAndMakeVisible (item);
+        item.setOutlined (false);
+        item.brightText = true;
+        item.textJustification = juce::Justification::centredLeft;
+        item.textInset = 16;
+        item.hoverBlend = true;
+        item.setCornerRadius (12.0f);
+
+        juce::Component::SafePointer<MorvStateMenu> safeMenu (this);
+        item.onClick = [safeMenu, action = std::move (action)]
+        {
+            if (action != nullptr)
+                action();
+
+            if (safeMenu != nullptr)
+                if (auto* box = safeMenu->findParentComponentOfClass<juce::CallOutBox>())
+                    box->dismiss();
+        };
+    }
+};
+} // namespace
+
+//==============================================================================
+AbCompare::AbCompare (MorvVeltraneAudioProcessorEditor& editorToUse)
+    : editor (editorToUse)
+{
+}
+
+void AbCompare::selectSlot (int slot)
+{
+    auto& slots = editor.getProcessor().getStateSlots();
+    if (clampSlot (slot) == 0)
+        slots.switchToStateA();
+    else
+        slots.switchToStateB();
+
+    updateSlotButtons();
+    editor.getPresetBar().updatePresetDisplay();
+}
+
+void AbCompare::switchToOtherSlot()
+{
+    selectSlot (editor.getProcessor().getStateSlots().isStateA() ? 1 : 0);
+}
+
+void AbCompare::updateSlotButtons()
+{
+    const auto aLive = editor.getProcessor().getStateSlots().isStateA();
+    editor.stateAButton.setSelected (aLive);
+    editor.stateBButton.setSelected (! aLive);
+}
+
+//==============================================================================
+bool AbCompare::clipboardHoldsPasteableState() const
+{
+    juce::MemoryBlock data;
+    {
+        auto& clipboard = getStateClipboard();
+        const juce::ScopedLock lock (clipboard.lock);
+        copyBlob (data, clipboard.stateData);
+    }
+    return isPasteableState (data, editor.getValueTreeState().state.getType());
+}
+
+void AbCompare::showStateMenu (int index, juce::Component& button)
+{
+    if (editor.isShuttingDown())
+        return;
+
+    index = clampSlot (index);
+
+    // Any earlier box goes, even one that is already hidden and only waiting to be deleted: it
+    // must not keep the editor's look-and-feel or listener.
+    if (stateMenuBox != nullptr)
+        dismissStateMenu();
+    editor.getPresetMenu().dismiss();
+
+    const auto canPaste = clipboardHoldsPasteableState();
+    juce::Component::SafePointer<MorvVeltraneAudioProcessorEditor> safeEditor (&editor);
+    auto buttonFor = [] (MorvVeltraneAudioProcessorEditor& e, int slot) -> BarButton&
+    { return slot == 0 ? e.stateAButton : e.stateBButton; };
+
+    auto copyToOther = [safeEditor, index]
+    {
+        if (safeEditor != nullptr)
+            safeEditor->getAbCompare().copySlotToOther (index);
+    };
+    auto copyState = [safeEditor, index, buttonFor]
+    {
+        if (safeEditor != nullptr && safeEditor->getAbCompare().copyStateToClipboard (index))
+            safeEditor->flashButtonOverlay (buttonFor (*safeEditor, index), 0.3f);
+    };
+    auto pasteState = [safeEditor, index, buttonFor]
+    {
+        if (safeEditor != nullptr && safeEditor->getAbCompare().pasteStateFromClipboard (index))
+            safeEditor->flashButtonOverlay (buttonFor (*safeEditor, index), 0.35f);
+    };
+    auto reset = [safeEditor, index, buttonFor]
+    {
+        if (safeEditor != nullptr && safeEditor->getAbCompare().resetStateSlot (index))
+            safeEditor->flashButtonOverlay (buttonFor (*safeEditor, index), 0.3f);
+    };
+
+    auto menu = std::make_unique<MorvStateMenu> (index == 1 ? "Copy B to A" : "Copy A to B", canPaste,
+                                                 std::move (copyToOther), std::move (copyState),
+                                                 std::move (pasteState), std::move (reset));
+    menu->setSize (menuWidth, menuHeight);
+
+    const auto pointingArea = editor.getLocalArea (button.getParentComponent(), button.getBounds()).translated (0, -12);
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (menu), pointingArea, &editor);
+
+    if (auto* lookAndFeel = editor.getCalloutLookAndFeel(); lookAndFeel != nullptr && &box.getLookAndFeel() != lookAndFeel)
+        box.setLookAndFeel (lookAndFeel);
+    box.setArrowSize (0.0f);
+    // The box placed itself with the border and arrow of the look it was born with; placed
+    // again without them, it is exactly the menu's size and lies against the pointing area.
+    box.updatePosition (pointingArea, editor.getLocalBounds());
+    box.addComponentListener (&editor);
+    box.setAlpha (0.0f);
+    juce::Desktop::getInstance().getAnimator().fadeIn (&box, menuFadeMs);
+
+    stateMenuBox = &box;
+    editor.refreshPanelsAndOverlays();
+
+    auto& dialogs = editor.getDialogs();
+    if (dialogs.getOpenDialogCount() > 0)
+        if (auto* dialog = dialogs.getTopDialog())
+            dialog->toFront (true);
+}
+
+void AbCompare::dismissStateMenu()
+{
+    // A host may close the window from its own thread while it holds JUCE's message lock (the
+    // Linux VST3 wrapper does): that counts as the message thread here.
+    if (auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+        manager != nullptr && manager->currentThreadHasLockedMessageManager())
+    {
+        if (auto* box = stateMenuBox.getComponent())
+        {
+            juce::Desktop::getInstance().getAnimator().cancelAnimation (box, true);
+            box->removeComponentListener (&editor);
+            box->setLookAndFeel (nullptr);
+            box->dismiss();
+        }
+    }
+    stateMenuBox = nullptr;
+}
+
+void AbCompare::boxBeingDeleted (juce::Component& component)
+{
+    if (stateMenuBox.getComponent() == &component)
+        stateMenuBox = nullptr;
+}
+
+//==============================================================================
+bool AbCompare::copyStateToClipboard (int slot)
+{
+    slot = clampSlot (slot);
+    auto& slots = editor.getProcessor().getStateSlots();
+
+    juce::MemoryBlock block;
+    if (! slots.getSlotStateBlob (slot, block))
+        return false;
+
+    std::vector<float> baseline;
+    slots.getSlotBaseline (slot, baseline);
+    const auto presetId = slots.getSlotPresetId (slot).trim();
+    const auto dirty = slots.isSlotDirty (slot);
+    const auto valid = slots.isSlotBaselineValid (slot);
+
+    auto& clipboard = getStateClipboard();
+    const juce::ScopedLock lock (clipboard.lock);
+    clipboard.stateData.swapWith (block);
+    clipboard.presetId = presetId;
+    clipboard.dirty = dirty;
+    clipboard.baselineValid = valid;
+    clipboard.baseline.swap (baseline);
+    return true;
+}
+
+bool AbCompare::pasteStateFromClipboard (int slot)
+{
+    slot = clampSlot (slot);
+
+    juce::MemoryBlock data;
+    juce::String presetId;
+    bool dirty = false, valid = false;
+    std::vector<float> baseline;
+    {
+        auto& clipboard = getStateClipboard();
+        const juce::ScopedLock lock (clipboard.lock);
+        copyBlob (data, clipboard.stateData);
+        presetId = clipboard.presetId;
+        dirty = clipboard.dirty;
+        valid = clipboard.baselineValid;
+        baseline = clipboard.baseline;
+    }
+
+    if (! isPasteableState (data, editor.getValueTreeState().state.getType()))
+        return false;
+
+    auto& slots = editor.getProcessor().getStateSlots();
+    if (! slots.loadSlotState (slot, data))
+        return false;
+
+    slots.setSlotMeta (slot, presetId.isNotEmpty() ? presetId : juce::String ("Factory/Default"), dirty, valid, baseline);
+    refreshAfterStateChange (slot);
+    return true;
+}
+
+bool AbCompare::resetStateSlot (int slot)
+{
+    slot = clampSlot (slot);
+    if (! editor.getProcessor().getStateSlots().resetSlotToDefault (slot))
+        return false;
+
+    refreshAfterStateChange (slot);
+    return true;
+}
+
+bool AbCompare::copySlotToOther (int from)
+{
+    from = clampSlot (from);
+    const auto to = 1 - from;
+
+    // A copy that fails shows nothing: a flash would tell the user it had worked.
+    if (! editor.getProcessor().getStateSlots().copySlot (from, to))
+        return false;
+
+    refreshAfterStateChange (to);
+    flashStateButton (to);
+    return true;
+}
+
+bool AbCompare::copyLiveSlotToOther()
+{
+    return copySlotToOther (editor.getProcessor().getStateSlots().isStateA() ? 0 : 1);
+}
+
+void AbCompare::refreshAfterStateChange (int slot)
+{
+    slot = clampSlot (slot);
+    const auto live = editor.getProcessor().getStateSlots().isStateA() ? 0 : 1;
+    if (slot == live)
+        editor.getPresetBar().updatePresetDisplay();
+
+    editor.refreshPanelsAndOverlays();
+    editor.repaint();
+}
+
+void AbCompare::flashStateButton (int index)
+{
+    auto target = index;
+    if ((unsigned) index > 1u)
+        target = editor.getProcessor().getStateSlots().isStateA() ? 1 : 0;
+
+    auto& button = target == 0 ? editor.stateAButton : editor.stateBButton;
+    auto* parent = button.getParentComponent() != nullptr ? button.getParentComponent() : &editor;
+    auto& overlay = editor.buttonFlashOverlay;
+
+    overlay.fillColour = juce::Colour::fromString ("FFb84444");
+    overlay.repaint();
+    overlay.setCornerRadius (button.cornerRadius);
+    overlay.roundTopLeft = button.roundTopLeft;
+    overlay.roundTopRight = button.roundTopRight;
+    overlay.roundBottomLeft = button.roundBottomLeft;
+    overlay.roundBottomRight = button.roundBottomRight;
+    overlay.repaint();
+
+    if (overlay.getParentComponent() != parent)
+    {
+        if (auto* oldParent = overlay.getParentComponent())
+            oldParent->removeChildComponent (&overlay);
+        overlay.setVisible (true);
+        parent->addChildComponent (overlay, -1);
+    }
+
+    overlay.setBounds (button.getBounds());
+    overlay.toFront (false);
+    overlay.startFlash (0.4f, 60, 260, 2);
+    editor.refreshPanelsAndOverlays();
+}

@@ -1,0 +1,186 @@
+#include "editor/PresetBar.h"
+
+#include "editor/PluginEditor.h"
+#include "processor/Parameters.h"
+#include "processor/PluginProcessor.h"
+#include "processor/presets/PresetManager.h"
+
+namespace
+{
+const juce::String factoryDefaultId ("Factory/Default");
+const juce::String bareDefaultId ("Default");
+
+bool isUsableFile (const juce::File& file)
+{
+    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+}
+
+// The name an entry is known by in the display: its name part, or the whole id without a folder.
+juce::String displayKey (const juce::String& id)
+{
+    juce::String folder, name;
+    return splitPresetId (id, folder, name) ? name : id;
+}
+} // namespace
+
+PresetBar::PresetBar (MorvVeltraneAudioProcessorEditor& editorToUse)
+    : editor (editorToUse)
+{
+}
+
+void PresetBar::stepPreset (int direction)
+{
+    auto& catalogue = editor.getPresetCatalogue();
+    catalogue.refreshIfNeeded();
+    if (catalogue.getStore() == nullptr || catalogue.getCache().empty())
+        return;
+
+    const auto list = catalogue.buildPresetStepList();
+    const auto n = (int) list.size();
+    if (n == 0)
+        return;
+
+    auto current = editor.getProcessor().getStateSlots().getLiveSlotInfo().presetId.trim();
+    if (current.isEmpty())
+        current = catalogue.getDefaultPresetId();
+
+    int index = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (list[(size_t) i].equalsIgnoreCase (current))
+        {
+            index = i;
+            break;
+        }
+    }
+
+    const auto step = direction < 0 ? -1 : 1;
+    loadPresetById (list[(size_t) (((index + step) % n + n) % n)]);
+}
+
+void PresetBar::reportLoadFailure (const juce::String& id)
+{
+    editor.getDialogs().showConfirmDialog ("Preset Not Loaded",
+                                           "The preset \"" + displayKey (id) + "\" could not be read.",
+                                           "OK", {}, nullptr);
+    updatePresetDisplay();
+}
+
+bool PresetBar::loadPresetById (const juce::String& id)
+{
+    auto& catalogue = editor.getPresetCatalogue();
+    auto* store = catalogue.getStore();
+    if (store == nullptr)
+        return false;
+
+    auto target = id.trim();
+    if (target.isEmpty())
+        target = catalogue.getDefaultPresetId();
+    auto file = catalogue.presetFileForId (target);
+
+    // A preset that is gone falls back to the default preset, then to a bare "Default".
+    if (! isUsableFile (file) && ! target.equalsIgnoreCase (factoryDefaultId))
+        if (const auto fallback = catalogue.presetFileForId (factoryDefaultId); isUsableFile (fallback))
+        {
+            target = factoryDefaultId;
+            file = fallback;
+        }
+
+    if (! isUsableFile (file) && ! target.equalsIgnoreCase (bareDefaultId))
+        if (const auto fallback = catalogue.presetFileForId (bareDefaultId); isUsableFile (fallback))
+        {
+            target = bareDefaultId;
+            file = fallback;
+        }
+
+    auto& slots = editor.getProcessor().getStateSlots();
+    if (! isUsableFile (file))
+    {
+        // Not even a default preset is left on disk: nothing is loaded, so the slot keeps its
+        // preset and values rather than being labelled as a preset it does not hold.
+        reportLoadFailure (target);
+        return false;
+    }
+
+    editor.getPresetMenu().dismiss();
+
+    auto& tree = editor.getValueTreeState();
+    const auto wasBypassed = isParameterOn (tree, ParamIDs::bypassOn);
+
+    if (! store->loadPresetFile (file))
+    {
+        // The file could not be read: the slot keeps its preset and its values, and the user
+        // is told instead of seeing a load that did not happen.
+        reportLoadFailure (target);
+        return false;
+    }
+
+    // The bypass belongs to no preset: put it back as it was.
+    if (auto* bypass = tree.getParameter (ParamIDs::bypassOn))
+    {
+        const auto wanted = wasBypassed ? 1.0f : 0.0f;
+        if (bypass->getValue() != wanted)
+            bypass->setValueNotifyingHost (wanted);
+        editor.showBypassState (bypass->getValue() > 0.5f, false);
+    }
+
+    slots.setActivePresetId (target);
+
+    auto& modeButtons = editor.getModeButtons();
+    modeButtons.updateAll();
+    modeButtons.updateBackgroundForCleanMode (false);
+    editor.presetDisplayButton.animateHoverTo (0.0f);
+
+    updatePresetDisplay();
+
+    auto& flash = editor.presetFlashOverlay;
+    const auto& display = editor.presetDisplayButton;
+    flash.setCornerRadius (display.cornerRadius);
+    flash.roundTopLeft = display.roundTopLeft;
+    flash.roundTopRight = display.roundTopRight;
+    flash.roundBottomLeft = display.roundBottomLeft;
+    flash.roundBottomRight = display.roundBottomRight;
+    flash.repaint();
+    flash.setBounds (display.getBounds());
+    flash.toFront (false);
+    flash.startFlash (0.4f, 50, 300, 1);
+
+    editor.refreshPanelsAndOverlays();
+    return true;
+}
+
+void PresetBar::updatePresetDisplay()
+{
+    auto& catalogue = editor.getPresetCatalogue();
+    catalogue.refreshIfNeeded();
+
+    const auto live = editor.getProcessor().getStateSlots().getLiveSlotInfo();
+
+    auto id = live.presetId.trim();
+    if (catalogue.getCache().empty() || id.isEmpty() || ! catalogue.presetFileExists (id))
+        id = catalogue.getDefaultPresetId();
+
+    const auto dirty = live.dirtyMask != 0;
+
+    juce::String prefix, base;
+    if (! splitPresetId (id, prefix, base))
+    {
+        base = id;
+        prefix = "User";
+    }
+
+    // A name that more than one preset carries is shown with its folder.
+    int count = 0;
+    const auto lowerBase = base.toLowerCase();
+    for (const auto& entry : catalogue.getCache())
+        if (displayKey (entry.id).toLowerCase() == lowerBase)
+            ++count;
+
+    const auto text = count > 1 ? prefix + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\xa2 ")) + base : base;
+
+    auto& button = editor.presetDisplayButton;
+    button.getProperties().set ("presetName", text);
+    button.getProperties().set ("presetDirty", dirty);
+    button.setTooltip (id);
+    button.setButtonText (" " + text + " " + (dirty ? " *" : ""));
+}

@@ -1,0 +1,281 @@
+#include "editor/PresetMenu.h"
+
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+
+#include <array>
+
+namespace
+{
+constexpr int menuFadeMs = 150;
+const juce::String userPresetsKey ("User Presets");
+
+// "<", the display and ">", which stay lit while the menu is open.
+std::array<BarButton*, 3> presetButtons (MorvVeltraneAudioProcessorEditor& editor)
+{
+    return { &editor.prevPresetButton, &editor.presetDisplayButton, &editor.nextPresetButton };
+}
+
+bool isCategoryExpandedIn (const MorvDialog::CategoryExpandedMap& map, const juce::String& key)
+{
+    const auto found = map.find (key);
+    return found == map.end() || found->second;
+}
+} // namespace
+
+PresetMenu::PresetMenu (MorvVeltraneAudioProcessorEditor& editorToUse)
+    : editor (editorToUse)
+{
+}
+
+//==============================================================================
+bool PresetMenu::isPresetMenuReopenLocked() const
+{
+    return juce::Time::getMillisecondCounter() < presetMenuReopenTime;
+}
+
+void PresetMenu::lockPresetMenuReopen()
+{
+    presetMenuReopenTime = juce::Time::getMillisecondCounter() + reopenLockMs;
+}
+
+void PresetMenu::togglePresetMenu()
+{
+    if (editor.isShuttingDown())
+        return;
+
+    if (presetMenuBox != nullptr)
+    {
+        presetMenuBox->dismiss();
+        lockPresetMenuReopen();
+        return;
+    }
+
+    if (! isPresetMenuReopenLocked())
+        showPresetMenu();
+}
+
+void PresetMenu::dismiss()
+{
+    if (auto* box = presetMenuBox.getComponent())
+        box->dismiss();
+}
+
+void PresetMenu::dismissForShutdown()
+{
+    if (auto* box = presetMenuBox.getComponent())
+    {
+        // The box outlives the window for a moment: it must not call back into it.
+        juce::Desktop::getInstance().getAnimator().cancelAnimation (box, true);
+        box->removeComponentListener (&editor);
+        box->setLookAndFeel (nullptr);
+        box->dismiss();
+    }
+    presetMenuBox = nullptr;
+}
+
+bool PresetMenu::isShowing() const
+{
+    auto* box = presetMenuBox.getComponent();
+    return box != nullptr && box->isShowing();
+}
+
+void PresetMenu::boxBeingDeleted (juce::Component& component)
+{
+    if (presetMenuBox.getComponent() == &component)
+        presetMenuBox = nullptr;
+}
+
+void PresetMenu::clearMenuHoverLock()
+{
+    if (isShowing())
+        return;
+
+    const auto buttons = presetButtons (editor);
+    for (auto* button : buttons)
+        button->getProperties().set ("menuHoverLock", false);
+
+    const auto mouse = juce::Desktop::getMousePosition();
+    for (auto* button : buttons)
+        if (! button->getScreenBounds().contains (mouse))
+            button->animateHoverTo (0.0f);
+}
+
+//==============================================================================
+void PresetMenu::addCategoryRow (Rows& rows, const juce::String& key)
+{
+    MorvDialog::PresetMenuRow row;
+    row.kind = MorvDialog::PresetMenuRowKind::category;
+    row.id = key;
+    row.label = key.toUpperCase();
+    rows.push_back (row);
+}
+
+void PresetMenu::addPresetRow (Rows& rows, const PresetEntry& entry, const juce::String& livePresetId)
+{
+    MorvDialog::PresetMenuRow row;
+    row.kind = MorvDialog::PresetMenuRowKind::preset;
+    row.id = entry.id;
+    row.label = entry.name;
+    row.isCurrent = entry.id.equalsIgnoreCase (livePresetId);
+    row.isFactory = entry.isFactory;
+    rows.push_back (row);
+}
+
+int PresetMenu::countVisiblePresetRows (const Rows& rows) const
+{
+    int visible = 0;
+    bool expanded = true;
+    for (const auto& row : rows)
+    {
+        if (row.kind == MorvDialog::PresetMenuRowKind::category)
+        {
+            expanded = isCategoryExpandedIn (categoryExpanded, row.id.isNotEmpty() ? row.id : row.label);
+            ++visible;
+        }
+        else if (row.kind == MorvDialog::PresetMenuRowKind::preset)
+        {
+            if (expanded)
+                ++visible;
+        }
+        else
+        {
+            ++visible;
+        }
+    }
+    return visible;
+}
+
+PresetMenu::Rows PresetMenu::buildRows() const
+{
+    auto& catalogue = editor.getPresetCatalogue();
+    const auto grouped = catalogue.groupPresetEntries();
+
+    // One reading of the live slot for every row, so that at most one row is current.
+    const auto liveId = editor.getProcessor().getStateSlots().getLiveSlotInfo().presetId;
+
+    Rows rows;
+    const auto keys = orderedGroupKeys (grouped);
+
+    for (const auto& key : keys)
+    {
+        if (isUserGroupKey (key))
+            continue;
+        addCategoryRow (rows, key);
+        for (const auto& entry : grouped.groups.at (key))
+            addPresetRow (rows, entry, liveId);
+    }
+
+    addCategoryRow (rows, userPresetsKey);
+    for (const auto& key : keys)
+        if (isUserGroupKey (key))
+            for (const auto& entry : grouped.groups.at (key))
+                addPresetRow (rows, entry, liveId);
+
+    auto loose = grouped.loose;
+    std::sort (loose.begin(), loose.end(), [] (const PresetEntry& a, const PresetEntry& b)
+               { return a.id.toLowerCase().compareNatural (b.id.toLowerCase(), false) < 0; });
+    for (const auto& entry : loose)
+        addPresetRow (rows, entry, liveId);
+
+    for (auto kind : { MorvDialog::PresetMenuRowKind::separator, MorvDialog::PresetMenuRowKind::savePreset,
+                       MorvDialog::PresetMenuRowKind::deleteCurrentPreset })
+    {
+        MorvDialog::PresetMenuRow row;
+        row.kind = kind;
+        rows.push_back (row);
+    }
+    return rows;
+}
+
+//==============================================================================
+void PresetMenu::showPresetMenu()
+{
+    if (editor.isShuttingDown())
+        return;
+
+    editor.getAbCompare().dismissStateMenu();
+
+    editor.getPresetCatalogue().refreshIfNeeded();
+    auto rows = buildRows();
+
+    const auto canDelete = ! editor.getProcessor().getStateSlots().getLiveSlotInfo().presetId.startsWithIgnoreCase ("Factory/");
+    const auto visible = countVisiblePresetRows (rows);
+    const auto height = juce::jmin (visible * rowHeight, maxRowsHeight) + 8;
+
+    juce::Component::SafePointer<MorvVeltraneAudioProcessorEditor> safeEditor (&editor);
+    auto presetChosen = [safeEditor] (const juce::String& id)
+    {
+        if (safeEditor != nullptr)
+            safeEditor->getPresetBar().loadPresetById (id);
+    };
+    auto savePresetItem = [safeEditor]
+    {
+        if (safeEditor == nullptr)
+            return;
+        safeEditor->getPresetMenu().dismiss();
+        safeEditor->getPresetSaveDelete().showSavePresetDialog();
+    };
+    auto deletePresetItem = [safeEditor]
+    {
+        if (safeEditor == nullptr)
+            return;
+        safeEditor->getPresetMenu().dismiss();
+        safeEditor->getPresetSaveDelete().showDeletePresetDialog();
+    };
+
+    auto content = std::make_unique<MorvDialog::PresetCalloutContent> (std::move (rows), std::move (presetChosen),
+                                                                       std::move (savePresetItem),
+                                                                       std::move (deletePresetItem), canDelete,
+                                                                       &categoryExpanded);
+    auto* contentPtr = content.get();
+
+    const auto buttons = presetButtons (editor);
+    for (auto* button : buttons)
+        button->getProperties().set ("menuHoverLock", true);
+    for (auto* button : buttons)
+        button->animateHoverTo (1.0f);
+
+    juce::Rectangle<int> span;
+    for (auto* button : buttons)
+        span = span.isEmpty() ? button->getBounds() : span.getUnion (button->getBounds());
+    const auto width = span.getWidth();
+    const auto x = editor.prevPresetButton.getX();
+    const auto y = editor.presetDisplayButton.getBottom() + gapBelowDisplay;
+
+    content->setSize (width, height);
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), { x, y, width, 1 }, &editor);
+
+    // No arrow first: the box lays its content out again when the look-and-feel changes, and
+    // with the arrow's border still there the content would move once more when the box gets its
+    // bounds below, and the box would place itself again, a pixel lower (where the fade-in then
+    // keeps it).
+    box.setArrowSize (0.0f);
+    if (auto* lookAndFeel = editor.getCalloutLookAndFeel(); lookAndFeel != nullptr && &box.getLookAndFeel() != lookAndFeel)
+        box.setLookAndFeel (lookAndFeel);
+
+    auto position = juce::Point<int> (x, y);
+    if (auto* parent = box.getParentComponent())
+        position = parent->getLocalPoint (&editor, position);
+    const juce::Rectangle<int> bounds (position.x, position.y, width, height);
+    box.setBounds (bounds);
+    contentPtr->calloutX = position.x;
+    contentPtr->calloutY = position.y;
+    contentPtr->preferredWidth = width;
+
+    // JUCE may place the box again on its own; keep it where the menu belongs.
+    juce::Component::SafePointer<juce::CallOutBox> safeBox (&box);
+    for (auto delayMs : { 1, 25 })
+        juce::Timer::callAfterDelay (delayMs, [safeBox, bounds]
+        {
+            if (safeBox != nullptr)
+                safeBox->setBounds (bounds);
+        });
+
+    box.addComponentListener (&editor);
+    box.setAlpha (0.0f);
+    juce::Desktop::getInstance().getAnimator().fadeIn (&box, menuFadeMs);
+
+    presetMenuBox = &box;
+    editor.refreshPanelsAndOverlays();
+}

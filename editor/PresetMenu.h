@@ -1,0 +1,69 @@
+#pragma once
+
+#include "components/PresetCalloutContent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+class MorvVeltraneAudioProcessorEditor;
+struct PresetEntry;
+
+// The preset browser that drops down from the preset bar: every preset grouped by folder, then
+// "Save Preset" and "Delete Current Preset", in a call-out box exactly as wide as "<", the
+// display and ">". Remembers which groups are folded for as long as the editor lives, keeps the
+// three preset buttons lit while open, and stops the press that closed it from reopening it at
+// once. Message thread.
+class PresetMenu
+{
+public:
+    using Rows = std::vector<MorvDialog::PresetMenuRow>;
+
+    static constexpr int rowHeight = 28;
+    static constexpr int maxRowsHeight = 504; // 18 rows
+    static constexpr int gapBelowDisplay = 6;
+    static constexpr juce::uint32 reopenLockMs = 220;
+
+    explicit PresetMenu (MorvVeltraneAudioProcessorEditor& editorToUse);
+
+    // The display button's action (and the P shortcut's): closes an open menu and locks
+    // reopening for a moment, otherwise opens it unless that lock is still running.
+    void togglePresetMenu();
+    void showPresetMenu();
+
+    bool isPresetMenuReopenLocked() const;
+    void lockPresetMenuReopen();
+
+    // Posts the open box's dismissal (asynchronous); nothing when no box is open.
+    void dismiss();
+    // The editor's destructor: detaches the look-and-feel and the listener, then dismisses.
+    void dismissForShutdown();
+
+    // The open box, or null once it has been deleted.
+    juce::CallOutBox* getBox() const noexcept { return presetMenuBox.getComponent(); }
+    bool isShowing() const;
+
+    // Releases the hover lock of "<", the display and ">" once no menu is showing; buttons the
+    // mouse is not over fade their highlight out.
+    void clearMenuHoverLock();
+
+    // Called by the editor's component listener when a call-out box is deleted.
+    void boxBeingDeleted (juce::Component& component);
+
+    // Row building, as the menu does it (exposed for tests). A preset row is current when its id
+    // is the live slot's preset id, case ignored.
+    static void addCategoryRow (Rows& rows, const juce::String& key);
+    static void addPresetRow (Rows& rows, const PresetEntry& entry, const juce::String& livePresetId);
+    int countVisiblePresetRows (const Rows& rows) const;
+    Rows buildRows() const;
+
+    const MorvDialog::CategoryExpandedMap& getCategoryExpanded() const noexcept { return categoryExpanded; }
+
+private:
+    MorvVeltraneAudioProcessorEditor& editor;
+    juce::Component::SafePointer<juce::CallOutBox> presetMenuBox;
+    juce::uint32 presetMenuReopenTime = 0;
+    MorvDialog::CategoryExpandedMap categoryExpanded;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetMenu)
+};

@@ -1,0 +1,177 @@
+#include "editor/PresetSaveDelete.h"
+
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+#include "processor/presets/PresetManager.h"
+
+namespace
+{
+const juce::String invalidNameTitle ("Invalid Name");
+const juce::String invalidNameMessage (
+    "That preset name is not valid on macOS/Windows. Remove reserved characters or trailing dots/spaces.");
+
+// A message with a single "OK" whose answer changes nothing.
+void showMessage (MorvDialog::EmbeddedDialogStack& dialogs, const juce::String& title, const juce::String& message)
+{
+    dialogs.showConfirmDialog (title, message, "OK", {}, [] (int) {});
+}
+} // namespace
+
+SaveFailureText describeSaveFailure (int code)
+{
+    switch (code)
+    {
+        case 1: return { invalidNameTitle, invalidNameMessage };
+        case 2: return { "Preset Folder Error", "The preset folder could not be created." };
+        case 3: return { "No Write Access", "This preset location is not writable. Check folder permissions." };
+        case 4: return { "Temporary File Error", "A temporary preset file could not be created." };
+        case 5: return { "Write Error", "The preset data could not be written to disk." };
+        case 6: return { "Commit Error", "The preset file could not replace the target file." };
+        case 7: return { "Save Failed", "The preset could not be saved." };
+        default: return { "Save Failed", {} };
+    }
+}
+
+PresetSaveDelete::PresetSaveDelete (MorvVeltraneAudioProcessorEditor& editorToUse)
+    : editor (editorToUse)
+{
+}
+
+//==============================================================================
+void PresetSaveDelete::showSavePresetDialog()
+{
+    auto& catalogue = editor.getPresetCatalogue();
+    catalogue.refreshIfNeeded();
+
+    juce::String initial ("My Preset");
+    const auto id = editor.getProcessor().getStateSlots().getLiveSlotInfo().presetId.trim();
+    if (id.isNotEmpty() && ! isFactoryPresetId (id))
+    {
+        juce::String folder, name;
+        initial = splitPresetId (id, folder, name) ? name : id;
+    }
+
+    juce::Component::SafePointer<MorvVeltraneAudioProcessorEditor> safeEditor (&editor);
+    editor.getDialogs().showPresetNameDialog ("Save Preset", "Enter a name for the new preset", initial,
+                                              [safeEditor] (int result, const juce::String& text)
+                                              {
+                                                  if (safeEditor != nullptr)
+                                                      safeEditor->getPresetSaveDelete().handleSavePresetResult (result, text);
+                                              });
+}
+
+void PresetSaveDelete::handleSavePresetResult (int result, const juce::String& text)
+{
+    if (result != 1)
+    {
+        editor.repaint();
+        return;
+    }
+
+    // The store's own cleaner, so the file written and the preset loaded afterwards are the same.
+    // The store's own cleaning: saving under it writes exactly User/<name>.morv, so "User/<name>"
+    // loads that file.
+    const auto name = PresetManager::sanitisePresetName (text);
+    if (name.isEmpty())
+    {
+        showMessage (editor.getDialogs(), invalidNameTitle, invalidNameMessage);
+        editor.repaint();
+        return;
+    }
+
+    auto* store = editor.getPresetCatalogue().getStore();
+    const auto file = store != nullptr ? store->getUserPresetFile (name) : juce::File();
+    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
+    {
+        juce::Component::SafePointer<MorvVeltraneAudioProcessorEditor> safeEditor (&editor);
+        editor.getDialogs().showConfirmDialog ("Overwrite Preset", "\"" + name + "\" already exists. Overwrite it?",
+                                               "Overwrite", "Cancel",
+                                               [safeEditor, name] (int answer)
+                                               {
+                                                   if (safeEditor == nullptr)
+                                                       return;
+                                                   if (answer == 1)
+                                                       safeEditor->getPresetSaveDelete().savePresetAndReport (name);
+                                                   safeEditor->repaint();
+                                               });
+        return;
+    }
+
+    savePresetAndReport (name);
+    editor.repaint();
+}
+
+void PresetSaveDelete::savePresetAndReport (const juce::String& cleanedName)
+{
+    auto* store = editor.getPresetCatalogue().getStore();
+    if (store == nullptr)
+        return;
+
+    const auto result = store->saveUserPreset (cleanedName);
+    if (result.code == 0)
+    {
+        editor.getPresetCatalogue().refreshPresetCache();
+        editor.getPresetBar().loadPresetById ("User/" + cleanedName);
+        return;
+    }
+
+    const auto failure = describeSaveFailure (result.code);
+    showMessage (editor.getDialogs(), failure.title, failure.message);
+}
+
+//==============================================================================
+void PresetSaveDelete::showDeletePresetDialog()
+{
+    editor.getPresetCatalogue().refreshIfNeeded();
+
+    const auto id = editor.getProcessor().getStateSlots().getLiveSlotInfo().presetId;
+    auto& dialogs = editor.getDialogs();
+
+    if (id.isEmpty())
+    {
+        showMessage (dialogs, "Delete Preset", "No preset selected. Select a preset to delete.");
+        return;
+    }
+
+    if (isFactoryPresetId (id))
+    {
+        showMessage (dialogs, "Delete Preset", "Factory presets cannot be deleted.");
+        return;
+    }
+
+    // The handler deletes exactly the preset the question names, whatever the live slot holds
+    // by the time it is answered.
+    juce::Component::SafePointer<MorvVeltraneAudioProcessorEditor> safeEditor (&editor);
+    dialogs.showConfirmDialog ("Delete Preset",
+                               "Are you sure you want to permanently delete\n\"" + id + "\"?",
+                               "Delete", "Cancel",
+                               [safeEditor, id] (int result)
+                               {
+                                   if (safeEditor != nullptr)
+                                       safeEditor->getPresetSaveDelete().deleteConfirmedPreset (result, id);
+                               });
+}
+
+void PresetSaveDelete::deleteConfirmedPreset (int result, const juce::String& id)
+{
+    if (result != 1 || id.isEmpty())
+    {
+        editor.repaint();
+        return;
+    }
+
+    auto& catalogue = editor.getPresetCatalogue();
+    if (auto* store = catalogue.getStore())
+    {
+        const auto file = store->resolvePresetFile (id);
+        const auto insideUserOrPresets = file.isAChildOf (store->userFolder) || file.isAChildOf (store->presetsRoot);
+
+        if (file.getFullPathName().isNotEmpty() && file.existsAsFile() && ! file.isAChildOf (store->factoryFolder)
+            && insideUserOrPresets)
+            file.deleteFile();
+    }
+
+    catalogue.refreshPresetCache();
+    editor.getPresetBar().loadPresetById ("Factory/Default");
+    editor.repaint();
+}

@@ -1,0 +1,7 @@
+#include "editor/StateClipboard.h"
+
+StateClipboard& getStateClipboard()
+{
+    static StateClipboard clipboard;
+    return clipboard;
+}

@@ -1,0 +1,292 @@
+#include "PresetEditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace veltrane::test;
+using namespace veltrane::test::presetui;
+
+namespace
+{
+const juce::String bullet (juce::CharPointer_UTF8 (" \xe2\x80\xa2 "));
+
+// An editor on a processor whose preset folders hold only what the test writes before opening.
+class PresetBarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { clearPresets (fixture.processor); }
+
+    MorvVeltraneAudioProcessorEditor& open() { return fixture.open(); }
+    MorvVeltraneAudioProcessor& processor() { return fixture.processor; }
+    PresetBar& bar() { return fixture.editor->getPresetBar(); }
+
+    juce::File write (const juce::String& id, ParamValues values = {}) { return writePreset (processor(), id, values); }
+
+    juce::String displayName() { return fixture.editor->presetDisplayButton.getProperties()["presetName"].toString(); }
+
+    EditorFixture fixture;
+};
+} // namespace
+
+// The step list here: Factory/Default, Factory/A, Factory/B, User/X. Each preset sets its own
+// input gain, so the values show which file was loaded.
+TEST_F (PresetBarTest, StepsWrapAroundAndAnUnknownIdStepsFromTheTop)
+{
+    write ("Factory/Default", { { ParamIDs::inputGain, 1.0f } });
+    write ("Factory/A", { { ParamIDs::inputGain, 2.0f } });
+    write ("Factory/B", { { ParamIDs::inputGain, 3.0f } });
+    write ("User/X", { { ParamIDs::inputGain, 4.0f } });
+    open();
+
+    struct Step
+    {
+        const char* from; // the live slot's id before the step
+        int direction;
+        const char* loaded;
+        float gain;
+    };
+    const Step steps[] = {
+        { "Factory/Default", +1, "Factory/A", 2.0f },
+        { "User/X", +1, "Factory/Default", 1.0f },   // ">" on the last wraps to the first
+        { "Factory/Default", -1, "User/X", 4.0f },   // "<" on the first wraps to the last
+        { "factory/b", -1, "Factory/A", 2.0f },      // ids match with case ignored
+        { "User/Gone", +1, "Factory/A", 2.0f },      // not in the list: counts as the first entry
+        { "User/Gone", -1, "User/X", 4.0f },
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (juce::String (s.from) + (s.direction > 0 ? " >" : " <"));
+        processor().getStateSlots().setActivePresetId (s.from);
+        setParameterValue (processor(), ParamIDs::inputGain, 0.0f);
+        bar().stepPreset (s.direction);
+        EXPECT_EQ (liveSlot (processor()).presetId, s.loaded);
+        EXPECT_FLOAT_EQ (param (processor(), ParamIDs::inputGain), s.gain);
+        EXPECT_EQ (liveSlot (processor()).dirtyMask, 0);
+    }
+}
+
+TEST_F (PresetBarTest, MissingPresetFallsBackToTheDefaultAndAnEmptyIdLoadsIt)
+{
+    write ("Factory/Default", { { ParamIDs::inputGain, 1.5f } });
+    write ("User/X", { { ParamIDs::inputGain, 4.0f } });
+    open();
+
+    for (const juce::String id : { "User/Gone", "", "  " })
+    {
+        SCOPED_TRACE (id);
+        bar().loadPresetById ("User/X");
+        ASSERT_EQ (liveSlot (processor()).presetId, "User/X");
+
+        EXPECT_TRUE (bar().loadPresetById (id));
+        EXPECT_EQ (liveSlot (processor()).presetId, "Factory/Default");
+        EXPECT_FLOAT_EQ (param (processor(), ParamIDs::inputGain), 1.5f);
+        EXPECT_EQ (displayName(), "Default");
+    }
+}
+
+// Duplicate names carry their folder, a dirty slot a star after the name (in the button text,
+// not in the name property), and the tooltip is the id.
+TEST_F (PresetBarTest, DisplayShowsFolderForDuplicateNamesTheDirtyStarAndTheIdAsTooltip)
+{
+    write ("Factory/Default");
+    write ("User/Drums/Kick");
+    write ("User/Kick");
+    write ("Factory/Bass");
+    write ("User/Bass");
+    write ("Snare");
+    write ("Drums/Snare");
+    write ("User/Solo");
+    auto& editor = open();
+
+    struct Case
+    {
+        const char* id;
+        bool makeDirty;
+        juce::String name;
+        juce::String text;
+    };
+    const Case cases[] = {
+        { "User/Kick", false, "User" + bullet + "Kick", " User" + bullet + "Kick " },
+        { "User/Drums/Kick", false, "User" + bullet + "Kick", " User" + bullet + "Kick " },
+        { "User/Solo", false, "Solo", " Solo " },
+        { "User/Bass", true, "User" + bullet + "Bass", " User" + bullet + "Bass  *" },
+        { "Factory/Bass", false, "Factory" + bullet + "Bass", " Factory" + bullet + "Bass " },
+        { "Snare", false, "User" + bullet + "Snare", " User" + bullet + "Snare " }, // no folder: "User"
+        { "Factory/Default", true, "Default", " Default  *" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        ASSERT_TRUE (bar().loadPresetById (c.id));
+        if (c.makeDirty)
+        {
+            setParameterValue (processor(), ParamIDs::tubeMix, param (processor(), ParamIDs::tubeMix) + 10.0f);
+            // The processor's broadcast reaches the display through the message loop.
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return editor.presetDisplayButton.getButtonText().endsWith ("*"); }));
+        }
+
+        EXPECT_EQ (displayName(), c.name);
+        EXPECT_EQ ((bool) editor.presetDisplayButton.getProperties()["presetDirty"], c.makeDirty);
+        EXPECT_EQ (editor.presetDisplayButton.getButtonText(), c.text);
+        EXPECT_EQ (editor.presetDisplayButton.getTooltip(), c.id);
+    }
+}
+
+TEST_F (PresetBarTest, LiveIdWhoseFileIsGoneShowsTheDefaultAndKeepsTheId)
+{
+    write ("Factory/Default");
+    const auto file = write ("User/Soon Gone");
+    auto& editor = open();
+    ASSERT_TRUE (bar().loadPresetById ("User/Soon Gone"));
+    ASSERT_TRUE (file.deleteFile());
+
+    bar().updatePresetDisplay();
+    EXPECT_EQ (displayName(), "Default");
+    EXPECT_EQ (editor.presetDisplayButton.getTooltip(), "Factory/Default");
+    EXPECT_EQ (liveSlot (processor()).presetId, "User/Soon Gone");
+}
+
+// Bypass belongs to no preset: a load keeps it as it was, whatever the file says, and the
+// overlay follows.
+TEST_F (PresetBarTest, LoadKeepsBypassBothWays)
+{
+    write ("Factory/Default");
+    write ("User/Bypassed", { { ParamIDs::bypassOn, 1.0f }, { ParamIDs::inputGain, 2.0f } });
+    write ("User/Active", { { ParamIDs::bypassOn, 0.0f }, { ParamIDs::inputGain, 3.0f } });
+
+    for (const bool bypassed : { true, false })
+    {
+        SCOPED_TRACE (bypassed ? "bypassed" : "active");
+        EditorFixture f;
+        setParameterValue (f.processor, ParamIDs::bypassOn, bypassed ? 1.0f : 0.0f);
+        auto& editor = f.open();
+
+        ASSERT_TRUE (editor.getPresetBar().loadPresetById (bypassed ? "User/Active" : "User/Bypassed"));
+        EXPECT_FLOAT_EQ (param (f.processor, ParamIDs::inputGain), bypassed ? 3.0f : 2.0f);
+        EXPECT_EQ (param (f.processor, ParamIDs::bypassOn), bypassed ? 1.0f : 0.0f);
+
+        EditorFixture::pump (400); // the overlay's fade and any asynchronous update
+        EXPECT_EQ (param (f.processor, ParamIDs::bypassOn), bypassed ? 1.0f : 0.0f);
+        EXPECT_EQ (editor.bypassOverlay.isVisible(), bypassed);
+        EXPECT_EQ (editor.bypassButton.getToggleState(), bypassed);
+    }
+}
+
+// The background of the loaded preset's mode is there at once, with no cross-fade, and the
+// asynchronous parameter update that follows starts none either.
+TEST_F (PresetBarTest, LoadSetsTheModeBackgroundAtOnce)
+{
+    write ("Factory/Default", { { ParamIDs::cleanMode, 0.0f } });
+    write ("User/Velter", { { ParamIDs::cleanMode, 1.0f } });
+    write ("User/Clean", { { ParamIDs::cleanMode, 2.0f } });
+    auto& editor = open();
+
+    struct Case
+    {
+        const char* id;
+        float mode1, mode2;
+    };
+    for (const auto& c : { Case { "User/Velter", 1.0f, 0.0f }, Case { "User/Clean", 0.0f, 1.0f },
+                           Case { "Factory/Default", 0.0f, 0.0f } })
+    {
+        SCOPED_TRACE (c.id);
+        ASSERT_TRUE (bar().loadPresetById (c.id));
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            EXPECT_EQ (editor.mode1BackgroundOverlay.getOpacity(), c.mode1);
+            EXPECT_EQ (editor.mode2BackgroundOverlay.getOpacity(), c.mode2);
+            EXPECT_FALSE (editor.mode1BackgroundOverlay.isFading());
+            EXPECT_FALSE (editor.mode2BackgroundOverlay.isFading());
+            EditorFixture::pump (60);
+        }
+    }
+}
+
+// A load that does not happen must not look like one: the slot keeps its id, its values and its
+// dirty state, nothing flashes, and the user is told.
+TEST_F (PresetBarTest, FailedLoadKeepsTheSlotAndSaysSo)
+{
+    struct Case
+    {
+        const char* what;
+        const char* id;
+        std::function<void (MorvVeltraneAudioProcessor&)> arrange;
+    };
+    const Case cases[] = {
+        { "a file that does not parse", "User/Broken",
+          [] (MorvVeltraneAudioProcessor& p) { ASSERT_TRUE (presets::writeTextFile (storeOf (p).userFolder.getChildFile ("Broken.morv"), "<VeltraneParamsV2><PARAM")); } },
+        { "a file of another plug-in", "User/Foreign",
+          [] (MorvVeltraneAudioProcessor& p) { ASSERT_TRUE (presets::writeTextFile (storeOf (p).userFolder.getChildFile ("Foreign.morv"), "<OtherParams><PARAM id=\"inputGain\" value=\"9\"/></OtherParams>")); } },
+        { "a missing file with no default on disk", "User/Gone",
+          [] (MorvVeltraneAudioProcessor& p) { ASSERT_TRUE (storeOf (p).factoryFolder.getChildFile ("Default.morv").deleteFile()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EditorFixture f;
+        clearPresets (f.processor);
+        writePreset (f.processor, "Factory/Default");
+        writePreset (f.processor, "User/Good", { { ParamIDs::inputGain, 2.0f } });
+        auto& editor = f.open (true); // the message is a dialog, which takes the keyboard focus
+        ASSERT_TRUE (editor.getPresetBar().loadPresetById ("User/Good"));
+        setParameterValue (f.processor, ParamIDs::inputGain, 5.0f);
+        const auto before = liveSlot (f.processor);
+        ASSERT_NE (before.dirtyMask, 0);
+        // The first load's flash is over.
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! editor.presetFlashOverlay.isTimerRunning(); }));
+
+        c.arrange (f.processor);
+        EXPECT_FALSE (editor.getPresetBar().loadPresetById (c.id));
+
+        const auto after = liveSlot (f.processor);
+        EXPECT_EQ (after.presetId, "User/Good");
+        EXPECT_EQ (after.dirtyMask, before.dirtyMask);
+        EXPECT_FLOAT_EQ (param (f.processor, ParamIDs::inputGain), 5.0f);
+        EXPECT_FALSE (editor.presetFlashOverlay.isTimerRunning());
+
+        const auto dialog = topDialog (editor);
+        ASSERT_TRUE (dialog);
+        EXPECT_EQ (dialog.title(), "Preset Not Loaded");
+        EXPECT_TRUE (dialog.message().contains (juce::String (c.id).fromLastOccurrenceOf ("/", false, false)));
+        EXPECT_EQ (dialog.buttons(), juce::StringArray ({ "OK" }));
+    }
+}
+
+// The display reads the live slot's id and dirty mask while a host restores a state on its own
+// thread: each reading is one consistent copy (ThreadSanitizer checks the access).
+TEST_F (PresetBarTest, DisplayReadsTheLiveSlotWhileTheHostLoadsStateOnAnotherThread)
+{
+    write ("Factory/Default");
+    write ("User/One", { { ParamIDs::inputGain, 1.0f } });
+    write ("User/Two", { { ParamIDs::inputGain, 2.0f } });
+    auto& editor = open();
+
+    juce::MemoryBlock chunks[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE (bar().loadPresetById (i == 0 ? "User/One" : "User/Two"));
+        processor().getStateInformation (chunks[i]);
+    }
+
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+            processor().setStateInformation (chunks[i % 2].getData(), (int) chunks[i % 2].getSize());
+    });
+
+    for (int i = 0; i < 300; ++i)
+    {
+        bar().updatePresetDisplay();
+        const auto tooltip = editor.presetDisplayButton.getTooltip();
+        EXPECT_TRUE (tooltip == "User/One" || tooltip == "User/Two") << tooltip;
+    }
+
+    stop = true;
+    host.join();
+}

@@ -1,0 +1,296 @@
+#include "PresetEditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace veltrane::test;
+using namespace veltrane::test::presetui;
+using Kind = MorvDialog::PresetMenuRowKind;
+
+namespace
+{
+// The installed factory presets (21), plus whatever each test writes before opening.
+class PresetMenuTest : public ::testing::Test
+{
+protected:
+    MorvVeltraneAudioProcessorEditor& openEditor() { return fixture.open(); }
+    MorvVeltraneAudioProcessorEditor& openEditorInWindow() { return openInFocusedWindow (fixture); }
+
+    // Factory (21), Drums (1) and User (2): 30 rows with the headers and actions.
+    MorvVeltraneAudioProcessorEditor& openWithDrumsAndTwoUserPresets()
+    {
+        for (const auto* id : { "Drums/Kick", "User/A", "User/B" })
+            writePreset (fixture.processor, id);
+        return openEditorInWindow();
+    }
+
+    juce::String describe (const MorvDialog::PresetMenuRow& row)
+    {
+        switch (row.kind)
+        {
+            case Kind::category: return "[" + row.label + "]";
+            case Kind::preset: return row.label + (row.isCurrent ? " *" : "");
+            case Kind::separator: return "---";
+            case Kind::savePreset: return "save";
+            case Kind::deleteCurrentPreset: return "delete";
+            default: return "?";
+        }
+    }
+
+    juce::StringArray describe (const PresetMenu::Rows& rows)
+    {
+        juce::StringArray texts;
+        for (const auto& row : rows)
+            texts.add (describe (row));
+        return texts;
+    }
+
+    EditorFixture fixture;
+};
+
+juce::StringArray factoryLabels (const juce::String& current = {})
+{
+    juce::StringArray labels;
+    for (const auto& file : PresetManager::getFactoryPresetFileNames())
+        labels.add (file.upToLastOccurrenceOf (".morv", false, false));
+    labels.removeString ("Default");
+    labels.sortNatural();
+    labels.insert (0, "Default");
+    for (auto& label : labels)
+        if (label == current)
+            label << " *";
+    return labels;
+}
+} // namespace
+
+TEST_F (PresetMenuTest, RowsGroupFactoryOtherFoldersUserPresetsLooseFilesAndActions)
+{
+    writePreset (fixture.processor, "Drums/Kick");
+    writePreset (fixture.processor, "User/b");
+    writePreset (fixture.processor, "User/A");
+    writePreset (fixture.processor, "Loose One");
+    auto& editor = openEditor();
+    ASSERT_TRUE (editor.getPresetBar().loadPresetById ("Factory/Bass Bus"));
+
+    const auto rows = editor.getPresetMenu().buildRows();
+    juce::StringArray expected ("[FACTORY]");
+    expected.addArray (factoryLabels ("Bass Bus"));
+    expected.addArray ({ "[DRUMS]", "Kick", "[USER PRESETS]", "A", "b", "Loose One", "---", "save", "delete" });
+    EXPECT_EQ (describe (rows), expected);
+
+    // Category keys and preset ids as the browser uses them.
+    EXPECT_EQ (rows.front().id, "Factory");
+    EXPECT_EQ (rows[1].id, "Factory/Default");
+    EXPECT_TRUE (rows[1].isFactory);
+    const auto user = std::find_if (rows.begin(), rows.end(), [] (const auto& r) { return r.label == "USER PRESETS"; });
+    ASSERT_NE (user, rows.end());
+    EXPECT_EQ (user->id, "User Presets");
+    EXPECT_EQ ((user + 1)->id, "User/A");
+    EXPECT_FALSE ((user + 1)->isFactory);
+}
+
+TEST_F (PresetMenuTest, EmptyUserFolderStillHasItsHeader)
+{
+    auto& editor = openEditor();
+    const auto texts = describe (editor.getPresetMenu().buildRows());
+    const auto header = texts.indexOf ("[USER PRESETS]");
+    ASSERT_GT (header, 0);
+    EXPECT_EQ (texts[header + 1], "---");
+    EXPECT_EQ (texts.size(), 1 + 21 + 1 + 3);
+}
+
+// Factory 21 + Drums 1 + User 2 with their three headers, the separator and the two actions:
+// 30 rows, so the card is 18 rows high (512 px) and scrolls. Placed under the bar exactly as
+// wide as "<", the display and ">".
+TEST_F (PresetMenuTest, MenuIsPlacedUnderTheBarAndAtMost18RowsHigh)
+{
+    auto& editor = openWithDrumsAndTwoUserPresets();
+
+    auto& menu = editor.getPresetMenu();
+    EXPECT_EQ (menu.countVisiblePresetRows (menu.buildRows()), 30);
+    menu.showPresetMenu();
+    ASSERT_TRUE (waitForMenu (editor));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return menu.getBox()->getAlpha() >= 1.0f; })); // faded in: placed for good
+
+    const auto* box = menu.getBox();
+    const auto expectedBounds = juce::Rectangle<int> (editor.prevPresetButton.getX(), editor.presetDisplayButton.getBottom() + 6,
+                                                      editor.nextPresetButton.getRight() - editor.prevPresetButton.getX(), 512);
+    EXPECT_EQ (expectedBounds, juce::Rectangle<int> (172, 55, 344, 512));
+    EXPECT_EQ (editor.getLocalArea (box->getParentComponent(), box->getBounds()), expectedBounds);
+    EXPECT_EQ (menuContent (editor)->getHeight(), 512);
+    EXPECT_EQ (menuContent (editor)->getNumRows(), 30);
+
+    // While it is open the three preset buttons keep their hover look.
+    for (auto* button : { &editor.prevPresetButton, &editor.presetDisplayButton, &editor.nextPresetButton })
+        EXPECT_TRUE ((bool) button->getProperties()["menuHoverLock"]);
+}
+
+// Folding belongs to the editor: it survives closing and reopening the menu, and a new editor
+// starts with everything unfolded.
+TEST_F (PresetMenuTest, FoldingIsKeptAcrossOpeningsOfOneEditor)
+{
+    auto& editor = openWithDrumsAndTwoUserPresets();
+    auto& menu = editor.getPresetMenu();
+
+    menu.showPresetMenu();
+    ASSERT_TRUE (waitForMenu (editor));
+    auto* content = menuContent (editor);
+    for (int i = 0; i < content->getNumRows(); ++i)
+        if (const auto row = content->getVisibleRows()[(size_t) i]; row.kind == Kind::category)
+            content->toggleCategory (row);
+
+    constexpr int headers = 3;
+    const auto allFolded = 28 * (headers + 3) + 8;
+    EXPECT_EQ (content->getHeight(), allFolded);
+    EXPECT_FALSE (menu.getCategoryExpanded().at ("Factory"));
+    EXPECT_FALSE (menu.getCategoryExpanded().at ("User Presets"));
+
+    menu.dismiss();
+    ASSERT_TRUE (waitUntilMenuGone (editor));
+    menu.showPresetMenu();
+    ASSERT_TRUE (waitForMenu (editor));
+    EditorFixture::pump (60);
+    EXPECT_EQ (menuContent (editor)->getNumRows(), headers + 3);
+    EXPECT_EQ (menu.getBox()->getHeight(), allFolded);
+
+    // Unfold one: only its presets come back.
+    menuContent (editor)->toggleCategory (menuContent (editor)->getVisibleRows()[1]); // DRUMS
+    EXPECT_EQ (menuContent (editor)->getNumRows(), headers + 3 + 1);
+
+    fixture.close();
+    auto& second = openEditorInWindow();
+    second.getPresetMenu().showPresetMenu();
+    ASSERT_TRUE (waitForMenu (second));
+    EXPECT_EQ (menuContent (second)->getNumRows(), 30);
+}
+
+// The display button fires on mouse-down. A press while the menu is open closes it; another
+// press within 220 ms does nothing; after that a press opens it again.
+TEST_F (PresetMenuTest, PressThatClosesTheMenuDoesNotReopenItAtOnce)
+{
+    auto& editor = openEditorInWindow();
+    auto& menu = editor.getPresetMenu();
+
+    fixture.clickInWindow (editor.presetDisplayButton);
+    ASSERT_TRUE (waitForMenu (editor));
+    const juce::Component::SafePointer<juce::CallOutBox> first (menu.getBox());
+
+    fixture.clickInWindow (editor.presetDisplayButton);
+    const auto closedAt = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE (menu.isShowing());
+    EXPECT_TRUE (menu.isPresetMenuReopenLocked());
+    ASSERT_TRUE (waitUntilMenuGone (editor));
+    EXPECT_EQ (first, nullptr);
+
+    if (juce::Time::getMillisecondCounter() - closedAt < 200) // (a slow machine may already be past the lock)
+    {
+        fixture.clickInWindow (editor.presetDisplayButton);
+        EXPECT_EQ (menu.getBox(), nullptr);
+    }
+
+    juce::Thread::sleep (250);
+    EXPECT_FALSE (menu.isPresetMenuReopenLocked());
+    fixture.clickInWindow (editor.presetDisplayButton);
+    EXPECT_TRUE (waitForMenu (editor));
+}
+
+// "Delete Current Preset" is dimmed for a factory preset: a click on it asks nothing and only
+// closes the menu. For a user preset it asks.
+TEST_F (PresetMenuTest, DeleteRowAsksOnlyForAUserPreset)
+{
+    writePreset (fixture.processor, "User/Mine");
+    auto& editor = openEditorInWindow();
+
+    for (const auto* live : { "Factory/Bass Bus", "User/Mine" })
+    {
+        SCOPED_TRACE (live);
+        const bool isUser = juce::String (live).startsWith ("User/");
+        ASSERT_TRUE (editor.getPresetBar().loadPresetById (live));
+        ASSERT_TRUE (waitUntilMenuGone (editor));
+        editor.getPresetMenu().showPresetMenu();
+        ASSERT_TRUE (waitForMenu (editor));
+        auto* content = menuContent (editor);
+        EXPECT_TRUE (content->getVisibleRows()[(size_t) findRow (*content, Kind::preset, live)].isCurrent);
+
+        clickRow (fixture, *content, findRow (*content, Kind::deleteCurrentPreset));
+        EXPECT_TRUE (waitUntilMenuGone (editor));
+        EXPECT_EQ (editor.getDialogs().getOpenDialogCount(), isUser ? 1 : 0);
+        if (isUser)
+        {
+            EXPECT_EQ (topDialog (editor).title(), "Delete Preset");
+            answerTopDialog (editor, false);
+        }
+    }
+}
+
+// The whole road in a real window: open the browser from the display, load a preset by clicking
+// it; save a new preset through the name dialog with typed keys and find it in the browser;
+// delete it through the confirmation.
+TEST_F (PresetMenuTest, EndToEndLoadSaveAndDeleteThroughTheBrowser)
+{
+    auto& editor = openEditorInWindow();
+    const auto crunchy = storeOf (fixture.processor).factoryFolder.getChildFile ("Crunchy.morv");
+    const auto expectedTube = [&]
+    {
+        // What "Crunchy" holds, read from its file.
+        const auto xml = juce::parseXML (crunchy);
+        return (float) xml->getChildByAttribute ("id", ParamIDs::tubeMix)->getDoubleAttribute ("value");
+    }();
+    setParameterValue (fixture.processor, ParamIDs::tubeMix, expectedTube + 13.0f);
+
+    // Load.
+    fixture.clickInWindow (editor.presetDisplayButton);
+    ASSERT_TRUE (waitForMenu (editor));
+    auto* content = menuContent (editor);
+    clickRow (fixture, *content, findRow (*content, Kind::preset, "Factory/Crunchy"));
+    ASSERT_TRUE (waitUntilMenuGone (editor));
+    EXPECT_EQ (liveSlot (fixture.processor).presetId, "Factory/Crunchy");
+    EXPECT_EQ (liveSlot (fixture.processor).dirtyMask, 0);
+    EXPECT_FLOAT_EQ (param (fixture.processor, ParamIDs::tubeMix), expectedTube);
+    EXPECT_EQ (editor.presetDisplayButton.getProperties()["presetName"].toString(), "Crunchy");
+
+    // Save: fold the factory group (a click on its header) so that "Save Preset" is in view.
+    setParameterValue (fixture.processor, ParamIDs::inputGain, 4.5f);
+    fixture.clickInWindow (editor.presetDisplayButton);
+    ASSERT_TRUE (waitForMenu (editor));
+    content = menuContent (editor);
+    clickRow (fixture, *content, findRow (*content, Kind::category, "Factory"));
+    EXPECT_EQ (findRow (*content, Kind::preset, "Factory/Crunchy"), -1);
+    clickRow (fixture, *content, findRow (*content, Kind::savePreset));
+    ASSERT_TRUE (waitUntilMenuGone (editor));
+
+    auto dialog = topDialog (editor);
+    ASSERT_NE (dialog.name, nullptr);
+    EXPECT_TRUE (dialog.name->textEditor.hasKeyboardFocus (false));
+    typeText (fixture, "Road Test");
+    EXPECT_EQ (dialog.name->textEditor.getText(), "Road Test");
+    pressKey (fixture, returnKey());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return editor.getDialogs().getOpenDialogCount() == 0; }));
+
+    const auto saved = storeOf (fixture.processor).userFolder.getChildFile ("Road Test.morv");
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (liveSlot (fixture.processor).presetId, "User/Road Test");
+    EXPECT_EQ (liveSlot (fixture.processor).dirtyMask, 0);
+
+    fixture.clickInWindow (editor.presetDisplayButton);
+    ASSERT_TRUE (waitForMenu (editor));
+    content = menuContent (editor);
+    const auto savedRow = findRow (*content, Kind::preset, "User/Road Test");
+    ASSERT_GE (savedRow, 0);
+    EXPECT_EQ (content->getVisibleRows()[(size_t) savedRow].label, "Road Test");
+    EXPECT_TRUE (content->getVisibleRows()[(size_t) savedRow].isCurrent);
+
+    // Delete.
+    clickRow (fixture, *content, findRow (*content, Kind::deleteCurrentPreset));
+    ASSERT_TRUE (waitUntilMenuGone (editor));
+    dialog = topDialog (editor);
+    ASSERT_TRUE (dialog);
+    EXPECT_EQ (dialog.message(), "Are you sure you want to permanently delete\n\"User/Road Test\"?");
+    pressKey (fixture, returnKey());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return editor.getDialogs().getOpenDialogCount() == 0; }));
+
+    EXPECT_FALSE (saved.exists());
+    EXPECT_EQ (liveSlot (fixture.processor).presetId, "Factory/Default");
+    fixture.clickInWindow (editor.presetDisplayButton);
+    ASSERT_TRUE (waitForMenu (editor));
+    EXPECT_EQ (findRow (*menuContent (editor), Kind::preset, "User/Road Test"), -1);
+}
