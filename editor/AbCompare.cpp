@@ -12,7 +12,6 @@ namespace
 constexpr int menuWidth = 160;
 constexpr int menuHeight = 128;
 constexpr int itemHeight = 32;
-constexpr int menuFadeMs = 150;
 
 int clampSlot (int slot) noexcept
 {
@@ -184,17 +183,11 @@ void AbCompare::showStateMenu (int index, juce::Component& button)
     menu->setSize (menuWidth, menuHeight);
 
     const auto pointingArea = editor.getLocalArea (button.getParentComponent(), button.getBounds()).translated (0, -12);
-    auto& box = juce::CallOutBox::launchAsynchronously (std::move (menu), pointingArea, &editor);
-
-    if (auto* lookAndFeel = editor.getCalloutLookAndFeel(); lookAndFeel != nullptr && &box.getLookAndFeel() != lookAndFeel)
-        box.setLookAndFeel (lookAndFeel);
-    box.setArrowSize (0.0f);
+    auto& box = editor.launchMenuBox (std::move (menu), pointingArea);
     // The box placed itself with the border and arrow of the look it was born with; placed
     // again without them, it is exactly the menu's size and lies against the pointing area.
     box.updatePosition (pointingArea, editor.getLocalBounds());
-    box.addComponentListener (&editor);
-    box.setAlpha (0.0f);
-    juce::Desktop::getInstance().getAnimator().fadeIn (&box, menuFadeMs);
+    editor.fadeInMenuBox (box);
 
     stateMenuBox = &box;
     editor.refreshPanelsAndOverlays();
@@ -213,12 +206,7 @@ void AbCompare::dismissStateMenu()
         manager != nullptr && manager->currentThreadHasLockedMessageManager())
     {
         if (auto* box = stateMenuBox.getComponent())
-        {
-            juce::Desktop::getInstance().getAnimator().cancelAnimation (box, true);
-            box->removeComponentListener (&editor);
-            box->setLookAndFeel (nullptr);
-            box->dismiss();
-        }
+            editor.releaseMenuBox (*box);
     }
     stateMenuBox = nullptr;
 }
@@ -332,28 +320,5 @@ void AbCompare::flashStateButton (int index)
         target = editor.getProcessor().getStateSlots().isStateA() ? 1 : 0;
 
     auto& button = target == 0 ? editor.stateAButton : editor.stateBButton;
-    auto* parent = button.getParentComponent() != nullptr ? button.getParentComponent() : &editor;
-    auto& overlay = editor.buttonFlashOverlay;
-
-    overlay.fillColour = juce::Colour::fromString ("FFb84444");
-    overlay.repaint();
-    overlay.setCornerRadius (button.cornerRadius);
-    overlay.roundTopLeft = button.roundTopLeft;
-    overlay.roundTopRight = button.roundTopRight;
-    overlay.roundBottomLeft = button.roundBottomLeft;
-    overlay.roundBottomRight = button.roundBottomRight;
-    overlay.repaint();
-
-    if (overlay.getParentComponent() != parent)
-    {
-        if (auto* oldParent = overlay.getParentComponent())
-            oldParent->removeChildComponent (&overlay);
-        overlay.setVisible (true);
-        parent->addChildComponent (overlay, -1);
-    }
-
-    overlay.setBounds (button.getBounds());
-    overlay.toFront (false);
-    overlay.startFlash (0.4f, 60, 260, 2);
-    editor.refreshPanelsAndOverlays();
+    editor.flashButtonOverlay (button, 0.4f, juce::Colour::fromString ("FFb84444"), 2);
 }

@@ -10,6 +10,8 @@
 
 namespace
 {
+constexpr int menuFadeMs = 150;
+
 juce::Rectangle<int> toRect (const EditorLayout::Box& box)
 {
     return { box.x, box.y, box.w, box.h };
@@ -625,21 +627,25 @@ void MorvVeltraneAudioProcessorEditor::handleCommandMessage (int commandId)
 }
 
 //==============================================================================
-void MorvVeltraneAudioProcessorEditor::flashButtonOverlay (juce::Component& button, float alpha)
+void matchButtonShape (EphemeralOverlay& overlay, const BarButton& button)
 {
-    buttonFlashOverlay.fillColour = juce::Colours::white;
+    overlay.setCornerRadius (button.cornerRadius);
+    overlay.roundTopLeft = button.roundTopLeft;
+    overlay.roundTopRight = button.roundTopRight;
+    overlay.roundBottomLeft = button.roundBottomLeft;
+    overlay.roundBottomRight = button.roundBottomRight;
+    overlay.repaint();
+}
+
+void MorvVeltraneAudioProcessorEditor::flashButtonOverlay (juce::Component& button, float alpha, juce::Colour colour,
+                                                           int pulses)
+{
+    buttonFlashOverlay.fillColour = colour;
     buttonFlashOverlay.setCornerRadius (12.0f);
     buttonFlashOverlay.repaint();
 
     if (auto* barButton = dynamic_cast<BarButton*> (&button))
-    {
-        buttonFlashOverlay.setCornerRadius (barButton->cornerRadius);
-        buttonFlashOverlay.roundTopLeft = barButton->roundTopLeft;
-        buttonFlashOverlay.roundTopRight = barButton->roundTopRight;
-        buttonFlashOverlay.roundBottomLeft = barButton->roundBottomLeft;
-        buttonFlashOverlay.roundBottomRight = barButton->roundBottomRight;
-        buttonFlashOverlay.repaint();
-    }
+        matchButtonShape (buttonFlashOverlay, *barButton);
 
     auto* parent = button.getParentComponent() != nullptr ? button.getParentComponent() : this;
     if (buttonFlashOverlay.getParentComponent() != parent)
@@ -652,8 +658,36 @@ void MorvVeltraneAudioProcessorEditor::flashButtonOverlay (juce::Component& butt
 
     buttonFlashOverlay.setBounds (button.getBounds());
     buttonFlashOverlay.toFront (false);
-    buttonFlashOverlay.startFlash (alpha, 60, 260, 1);
+    buttonFlashOverlay.startFlash (alpha, 60, 260, pulses);
     refreshPanelsAndOverlays();
+}
+
+juce::CallOutBox& MorvVeltraneAudioProcessorEditor::launchMenuBox (std::unique_ptr<juce::Component> content,
+                                                                   juce::Rectangle<int> area)
+{
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), area, this);
+
+    // No arrow first: the box lays its content out again when the look-and-feel changes, and with
+    // the arrow's border still there it would place itself once more, a pixel off.
+    box.setArrowSize (0.0f);
+    if (calloutLookAndFeel != nullptr && &box.getLookAndFeel() != calloutLookAndFeel.get())
+        box.setLookAndFeel (calloutLookAndFeel.get());
+    return box;
+}
+
+void MorvVeltraneAudioProcessorEditor::fadeInMenuBox (juce::CallOutBox& box)
+{
+    box.addComponentListener (this);
+    box.setAlpha (0.0f);
+    juce::Desktop::getInstance().getAnimator().fadeIn (&box, menuFadeMs);
+}
+
+void MorvVeltraneAudioProcessorEditor::releaseMenuBox (juce::CallOutBox& box)
+{
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (&box, true);
+    box.removeComponentListener (this);
+    box.setLookAndFeel (nullptr);
+    box.dismiss();
 }
 
 void MorvVeltraneAudioProcessorEditor::refreshPanelsAndOverlays()

@@ -70,8 +70,18 @@ public:
     // everything, an open dialog.
     void refreshPanelsAndOverlays();
 
-    // A short white flash of a button's own shape over it.
-    void flashButtonOverlay (juce::Component& button, float alpha);
+    // A short flash of a button's own shape over it: white and one pulse after a click; the A/B
+    // copy marks its target with two red pulses.
+    void flashButtonOverlay (juce::Component& button, float alpha, juce::Colour colour = juce::Colours::white,
+                             int pulses = 1);
+
+    // The window's call-out menus (the preset browser and the A/B state menu) sit in a box with the
+    // transparent look and no arrow. launchMenuBox opens one, the caller places it, then
+    // fadeInMenuBox has the window watch it and fades it in. releaseMenuBox lets go of a box for
+    // good (its animation, the window's listener and look) and dismisses it.
+    juce::CallOutBox& launchMenuBox (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area);
+    void fadeInMenuBox (juce::CallOutBox& box);
+    void releaseMenuBox (juce::CallOutBox& box);
 
     // Brings the bypass overlay in line with a known bypass value: shown (alpha 0.8) or hidden,
     // faded unless `immediately`.
@@ -183,3 +193,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvVeltraneAudioProcessorEditor)
 };
+
+// Gives a flash overlay a button's corner radius and rounded corners.
+void matchButtonShape (EphemeralOverlay& overlay, const BarButton& button);

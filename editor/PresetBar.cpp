@@ -135,12 +135,7 @@ bool PresetBar::loadPresetById (const juce::String& id)
 
     auto& flash = editor.presetFlashOverlay;
     const auto& display = editor.presetDisplayButton;
-    flash.setCornerRadius (display.cornerRadius);
-    flash.roundTopLeft = display.roundTopLeft;
-    flash.roundTopRight = display.roundTopRight;
-    flash.roundBottomLeft = display.roundBottomLeft;
-    flash.roundBottomRight = display.roundBottomRight;
-    flash.repaint();
+    matchButtonShape (flash, display);
     flash.setBounds (display.getBounds());
     flash.toFront (false);
     flash.startFlash (0.4f, 50, 300, 1);

@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr int menuFadeMs = 150;
 const juce::String userPresetsKey ("User Presets");
 
 // "<", the display and ">", which stay lit while the menu is open.
@@ -63,14 +62,9 @@ void PresetMenu::dismiss()
 
 void PresetMenu::dismissForShutdown()
 {
+    // The box outlives the window for a moment: it must not call back into it.
     if (auto* box = presetMenuBox.getComponent())
-    {
-        // The box outlives the window for a moment: it must not call back into it.
-        juce::Desktop::getInstance().getAnimator().cancelAnimation (box, true);
-        box->removeComponentListener (&editor);
-        box->setLookAndFeel (nullptr);
-        box->dismiss();
-    }
+        editor.releaseMenuBox (*box);
     presetMenuBox = nullptr;
 }
 
@@ -244,15 +238,7 @@ void PresetMenu::showPresetMenu()
     const auto y = editor.presetDisplayButton.getBottom() + gapBelowDisplay;
 
     content->setSize (width, height);
-    auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), { x, y, width, 1 }, &editor);
-
-    // No arrow first: the box lays its content out again when the look-and-feel changes, and
-    // with the arrow's border still there the content would move once more when the box gets its
-    // bounds below, and the box would place itself again, a pixel lower (where the fade-in then
-    // keeps it).
-    box.setArrowSize (0.0f);
-    if (auto* lookAndFeel = editor.getCalloutLookAndFeel(); lookAndFeel != nullptr && &box.getLookAndFeel() != lookAndFeel)
-        box.setLookAndFeel (lookAndFeel);
+    auto& box = editor.launchMenuBox (std::move (content), { x, y, width, 1 });
 
     auto position = juce::Point<int> (x, y);
     if (auto* parent = box.getParentComponent())
@@ -272,9 +258,7 @@ void PresetMenu::showPresetMenu()
                 safeBox->setBounds (bounds);
         });
 
-    box.addComponentListener (&editor);
-    box.setAlpha (0.0f);
-    juce::Desktop::getInstance().getAnimator().fadeIn (&box, menuFadeMs);
+    editor.fadeInMenuBox (box);
 
     presetMenuBox = &box;
     editor.refreshPanelsAndOverlays();
