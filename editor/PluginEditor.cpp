@@ -23,6 +23,13 @@ const char* const listenedParameterIds[] = { ParamIDs::bypassOn, ParamIDs::clean
                                              ParamIDs::clarityOn, ParamIDs::autoGainOn };
 } // namespace
 
+// The processor's editor is made here, beside the window, so that the processor needs to know
+// nothing of the editor's code.
+juce::AudioProcessorEditor* MorvVeltraneAudioProcessor::createEditor()
+{
+    return new MorvVeltraneAudioProcessorEditor (*this);
+}
+
 //==============================================================================
 MorvVeltraneAudioProcessorEditor::MorvVeltraneAudioProcessorEditor (MorvVeltraneAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
