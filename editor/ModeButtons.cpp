@@ -1,16 +1,12 @@
 #include "editor/ModeButtons.h"
 
+#include "editor/ButtonColours.h"
 #include "editor/PluginEditor.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 
 namespace
 {
-juce::Colour hex (const char* argb)
-{
-    return juce::Colour::fromString (argb);
-}
-
 const char* const cleanModeTexts[] = { "VELT", "VELTTER", "CLEAN" };
 const char* const clipModeTexts[] = { "OFF", "SAFE", "AGGRO" };
 
@@ -19,30 +15,6 @@ int clampChoice (int index) noexcept
     return juce::jlimit (0, 2, index);
 }
 } // namespace
-
-ColourSet toggleButtonColours (bool on)
-{
-    if (on)
-        return { hex ("FFD368AC"), juce::Colours::white, hex ("FFDC91C2") };
-    return { hex ("FF2D2D2D"), juce::Colours::white, hex ("FF4C4C4C") };
-}
-
-ColourSet modeButtonColours (int index)
-{
-    switch (index)
-    {
-        case 1: return { hex ("FFD368AC"), juce::Colours::white, hex ("FFDC91C2") };
-        case 2: return { juce::Colours::white, hex ("FFD368AC"), hex ("FFE0A2CB") };
-        default: return { hex ("FF2D2D2D"), juce::Colours::white, hex ("FF4C4C4C") };
-    }
-}
-
-void setBarButtonColours (BarButton& button, const ColourSet& colours)
-{
-    button.setFillAndTextColours (colours.fill, colours.text);
-    button.getProperties().set ("hoverARGB", (int) colours.hover.getARGB());
-    button.repaint();
-}
 
 int getChoiceParameterIndex (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {

@@ -2,6 +2,7 @@
 
 #include "components/EmbeddedFonts.h"
 #include "components/EmbeddedImages.h"
+#include "editor/ButtonColours.h"
 #include "editor/EditorLayout.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"

@@ -1,5 +1,6 @@
 #include "editor/SidePanels.h"
 
+#include "editor/ButtonColours.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 

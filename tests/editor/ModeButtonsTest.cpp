@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 #include "GestureRecorder.h"
 
+#include "editor/ButtonColours.h"
 #include "editor/KeyboardShortcuts.h"
 #include "processor/Parameters.h"
 
