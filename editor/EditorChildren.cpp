@@ -46,35 +46,41 @@ void EditorChildren::buildChildren()
         overlay->setBounds (window.getLocalBounds());
     }
 
-    // The knobs of the main face.
-    addKnob (fetMixKnob, "pink", 26.0f);
-    fetMixAttachment = makeSliderAttachment (ParamIDs::fetMix, fetMixKnob);
-    addKnob (tubeMixKnob, "red", 26.0f);
-    tubeMixAttachment = makeSliderAttachment (ParamIDs::tubeMix, tubeMixKnob);
-    addKnob (tapeMixKnob, "orange", 26.0f);
-    tapeMixAttachment = makeSliderAttachment (ParamIDs::tapeMix, tapeMixKnob);
-    addKnob (sslMixKnob, "green", 26.0f);
-    sslMixAttachment = makeSliderAttachment (ParamIDs::sslMix, sslMixKnob);
-    addKnob (ureiMixKnob, "yellow", 26.0f);
-    ureiMixAttachment = makeSliderAttachment (ParamIDs::ureiMix, ureiMixKnob);
-    addKnob (neveMixKnob, "blue", 26.0f);
-    neveMixAttachment = makeSliderAttachment (ParamIDs::neveMix, neveMixKnob);
-    addKnob (inputGainKnob, "black", 14.0f);
-    inputGainAttachment = makeSliderAttachment (ParamIDs::inputGain, inputGainKnob);
-    addKnob (lowCutKnob, "black", 14.0f);
-    lowCutKnob.getProperties().set ("integerDisplay", true);
-    lowCutKnob.getProperties().set ("filterParam", "hpf");
-    lowCutAttachment = makeSliderAttachment (ParamIDs::lowCutFreq, lowCutKnob);
-    addKnob (depthKnob, "black", 14.0f);
-    depthAttachment = makeSliderAttachment (ParamIDs::depthGain, depthKnob);
-    addKnob (toneTiltKnob, "black", 14.0f);
-    toneTiltAttachment = makeSliderAttachment (ParamIDs::toneTilt, toneTiltKnob);
-    addKnob (highCutKnob, "black", 14.0f);
-    highCutKnob.getProperties().set ("integerDisplay", true);
-    highCutKnob.getProperties().set ("filterParam", "lpf");
-    highCutAttachment = makeSliderAttachment (ParamIDs::highCutFreq, highCutKnob);
-    addKnob (outputGainKnob, "white", 14.0f);
-    outputGainAttachment = makeSliderAttachment (ParamIDs::outputGain, outputGainKnob);
+    // The knobs of the main face, in the order they are added: the six style knobs, then the
+    // bottom row. The two cut knobs show whole hertz and their filter's curve; the output knob,
+    // white, edits its value in black.
+    struct MainKnob
+    {
+        InteractiveSlider& knob;
+        const char* parameterId;
+        const char* knobType;
+        float fontHeight;
+        const char* filterParam;
+    };
+    const MainKnob mainKnobs[] = {
+        { fetMixKnob, ParamIDs::fetMix, "pink", 26.0f, nullptr },
+        { tubeMixKnob, ParamIDs::tubeMix, "red", 26.0f, nullptr },
+        { tapeMixKnob, ParamIDs::tapeMix, "orange", 26.0f, nullptr },
+        { sslMixKnob, ParamIDs::sslMix, "green", 26.0f, nullptr },
+        { ureiMixKnob, ParamIDs::ureiMix, "yellow", 26.0f, nullptr },
+        { neveMixKnob, ParamIDs::neveMix, "blue", 26.0f, nullptr },
+        { inputGainKnob, ParamIDs::inputGain, "black", 14.0f, nullptr },
+        { lowCutKnob, ParamIDs::lowCutFreq, "black", 14.0f, "hpf" },
+        { depthKnob, ParamIDs::depthGain, "black", 14.0f, nullptr },
+        { toneTiltKnob, ParamIDs::toneTilt, "black", 14.0f, nullptr },
+        { highCutKnob, ParamIDs::highCutFreq, "black", 14.0f, "lpf" },
+        { outputGainKnob, ParamIDs::outputGain, "white", 14.0f, nullptr },
+    };
+    for (const auto& k : mainKnobs)
+    {
+        addKnob (k.knob, k.knobType, k.fontHeight);
+        if (k.filterParam != nullptr)
+        {
+            k.knob.getProperties().set ("integerDisplay", true);
+            k.knob.getProperties().set ("filterParam", k.filterParam);
+        }
+        sliderAttachments.push_back (makeSliderAttachment (k.parameterId, k.knob));
+    }
     outputGainKnob.setColour (juce::Slider::textBoxTextColourId, juce::Colours::black);
 
     // The side panels, hidden until asked for.
@@ -140,14 +146,14 @@ void EditorChildren::buildChildren()
 
     // Extra-controls panel knobs with their names.
     addPanelKnob (outputHpfKnob, ParamIDs::outputHpf);
-    outputHpfAttachment = makeSliderAttachment (ParamIDs::outputHpf, outputHpfKnob);
+    sliderAttachments.push_back (makeSliderAttachment (ParamIDs::outputHpf, outputHpfKnob));
     addPanelLabel (hpfLabel, "hpf");
     addPanelKnob (globalMixKnob, ParamIDs::globalMix);
     globalMixKnob.getProperties().set ("valueSuffix", "%");
-    globalMixAttachment = makeSliderAttachment (ParamIDs::globalMix, globalMixKnob);
+    sliderAttachments.push_back (makeSliderAttachment (ParamIDs::globalMix, globalMixKnob));
     addPanelLabel (mixLabel, "mix");
     addPanelKnob (outputLpfKnob, ParamIDs::outputLpf);
-    outputLpfAttachment = makeSliderAttachment (ParamIDs::outputLpf, outputLpfKnob);
+    sliderAttachments.push_back (makeSliderAttachment (ParamIDs::outputLpf, outputLpfKnob));
     addPanelLabel (lpfLabel, "lpf");
 
     extraControlsPanel.addAndMakeVisible (versionLabel);

@@ -14,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 class MorvVeltraneAudioProcessor;
 
@@ -105,11 +106,9 @@ private:
                                   std::unique_ptr<ButtonAttachment>& attachment);
     std::unique_ptr<SliderAttachment> makeSliderAttachment (const juce::String& parameterId, juce::Slider& slider);
 
-    // Declared after the widgets, so each goes before the widget it is attached to.
-    std::unique_ptr<SliderAttachment> inputGainAttachment, lowCutAttachment, toneTiltAttachment, highCutAttachment,
-        depthAttachment, outputGainAttachment, fetMixAttachment, tubeMixAttachment, tapeMixAttachment,
-        sslMixAttachment, ureiMixAttachment, neveMixAttachment, outputHpfAttachment, globalMixAttachment,
-        outputLpfAttachment;
+    // Declared after the widgets, so each goes before the widget it is attached to: one for each
+    // of the fifteen parameter knobs, in the order they are added, and the three switches'.
+    std::vector<std::unique_ptr<SliderAttachment>> sliderAttachments;
     std::unique_ptr<ButtonAttachment> bypassAttachment, autoGainAttachment, clarityAttachment;
 
     JUCE_DECLARE_NON_COPYABLE (EditorChildren)
