@@ -154,7 +154,7 @@ inline MorvDialog::PresetCalloutContent* menuContent (MorvVeltraneAudioProcessor
 
 inline bool waitForMenu (MorvVeltraneAudioProcessorEditor& editor)
 {
-    return pumpMessagesUntil ([&] { return editor.getPresetMenu().isShowing() && menuContent (editor) != nullptr; });
+    return pumpMessagesUntil ([&] { return editor.getPresetMenu().isPresetMenuShowing() && menuContent (editor) != nullptr; });
 }
 
 inline bool waitUntilMenuGone (MorvVeltraneAudioProcessorEditor& editor)
