@@ -42,9 +42,13 @@ MorvVeltraneAudioProcessorEditor::MorvVeltraneAudioProcessorEditor (MorvVeltrane
     sidePanels.attach();
 
     // Backgrounds: the base image is painted by the window; the other two modes fade over it.
-    backgroundImage = getEmbeddedImage (BinaryData::VELT_BG_png, BinaryData::VELT_BG_pngSize);
-    mode1BackgroundOverlay.setImage (getEmbeddedImage (BinaryData::VELT_BG_VELTTER_png, BinaryData::VELT_BG_VELTTER_pngSize));
-    mode2BackgroundOverlay.setImage (getEmbeddedImage (BinaryData::VELT_BG_CLEAN_png, BinaryData::VELT_BG_CLEAN_pngSize));
+    // Decoding them is most of the first window's opening time, so they are decoded side by side.
+    const auto backgrounds = getEmbeddedImages ({ { BinaryData::VELT_BG_png, BinaryData::VELT_BG_pngSize },
+                                                  { BinaryData::VELT_BG_VELTTER_png, BinaryData::VELT_BG_VELTTER_pngSize },
+                                                  { BinaryData::VELT_BG_CLEAN_png, BinaryData::VELT_BG_CLEAN_pngSize } });
+    backgroundImage = backgrounds[0];
+    mode1BackgroundOverlay.setImage (backgrounds[1]);
+    mode2BackgroundOverlay.setImage (backgrounds[2]);
 
     // The children were only constructed with the window's bases; they join the window here,
     // once it is whole, and only then are the units wired to them.
