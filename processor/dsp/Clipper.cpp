@@ -1,5 +1,7 @@
 #include "processor/dsp/Clipper.h"
 
+#include "processor/dsp/CompilerHints.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,7 +34,7 @@ void Clipper::updateRelease (int clipMode, float sampleRate, EngineRamps& ramps)
     }
 }
 
-void Clipper::process (const ChainContext& ctx, juce::AudioBuffer<float>& block, EngineRamps& ramps) noexcept
+VELTRANE_STAGE_ENTRY void Clipper::process (const ChainContext& ctx, juce::AudioBuffer<float>& block, EngineRamps& ramps) noexcept
 {
     const int n = ctx.numSamples;
 

@@ -1,5 +1,9 @@
 #include "processor/dsp/EngineRamps.h"
 
+#include <algorithm>
+
+#include "processor/dsp/CompilerHints.h"
+
 namespace
 {
 struct RampTime
@@ -102,7 +106,7 @@ void expandFour (LinearRamp* const* ramps, float* const* out, int n) noexcept
 }
 } // namespace
 
-void EngineRamps::expand (int numSamples, RampBlocks& blocks) noexcept
+VELTRANE_STAGE_ENTRY void EngineRamps::expand (int numSamples, RampBlocks& blocks) noexcept
 {
     const int n = juce::jmax (0, numSamples);
 
@@ -130,8 +134,21 @@ void EngineRamps::expand (int numSamples, RampBlocks& blocks) noexcept
         blocks.*(e.block) = { buffer.data(), 0.0f, true };
     }
 
+    blocks.anyMoving = numMoving > 0;
     if (numMoving == 0)
         return;
+
+    for (int k = 0; k < numPerSampleRamps; ++k)
+    {
+        auto& block = blocks.*(expansions[k].block);
+        if (! block.isRamping)
+        {
+            auto& buffer = rampBuffers[k];
+            buffer.resize ((size_t) n);
+            std::fill (buffer.begin(), buffer.end(), block.constant);
+            block.values = buffer.data();
+        }
+    }
 
     // Pad the last group with settled spare ramps writing into a spare buffer.
     LinearRamp spare[3];

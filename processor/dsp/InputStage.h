@@ -42,5 +42,6 @@ private:
     void processCuts (const ChainContext& ctx, juce::AudioBuffer<float>& block, int firstChannel) noexcept;
     void processTone (int channel, float* samples, const ChainContext& ctx) noexcept;
 
+    SvfSweep lowCutSweep, highCutSweep; // the cut filters' coefficients while a cutoff moves
     juce::AudioBuffer<float> toneScratch; // the four tone paths of one channel, sized by prepare
 };

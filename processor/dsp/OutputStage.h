@@ -45,5 +45,6 @@ private:
     template <int numChannels>
     void processChannels (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
 
+    SvfSweep hpfSweep, lpfSweep; // the filters' coefficients while a cutoff moves
     const veltrane::dsp::DriftTableSet& driftWavetables;
 };

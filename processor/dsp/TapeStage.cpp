@@ -124,7 +124,7 @@ void TapeStage::stepRandomWalk (float) noexcept
     tapeWalkSmoothed = (1.0f - walkSmoothing) * tapeWalk + walkSmoothing * tapeWalkSmoothed;
 }
 
-void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     const auto& r = *ctx.ramps;
     const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
@@ -221,7 +221,8 @@ void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
     for (int i = 0; i < n; ++i)
     {
         const float reductionDb = gains[i];
-        gains[i] = decibelsToGain (-reductionDb) * decibelsToGain (juce::jmin (makeupDb, reductionDb / 2.0f));
+        const float halfReduction = reductionDb / 2.0f;
+        gains[i] = decibelsToGainSelect (-reductionDb) * decibelsToGainSelect (halfReduction < makeupDb ? halfReduction : makeupDb);
     }
 
     // The compression line, on every channel whether the style is engaged or not.
@@ -232,12 +233,16 @@ void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
     for (int c = 0; c < numChannels; ++c)
     {
         float* x = channels[c];
-        for (int i = 0; i < n; ++i)
-        {
-            const float in = x[i];
-            const float xG = in * gains[i];
-            x[i] = in + (xG - knee * (xG * xG * xG) - in) * (0.4f * wV[i] + 0.7f * wL[i] + 0.23f * wC[i]) * held[i];
-        }
+        withSampleReaders ([&] (auto velt, auto veltter, auto clean, auto heldAmount)
+                           {
+                               for (int i = 0; i < n; ++i)
+                               {
+                                   const float in = x[i];
+                                   const float xG = in * gains[i];
+                                   x[i] = in + (xG - knee * (xG * xG * xG) - in) * (0.4f * velt[i] + 0.7f * veltter[i] + 0.23f * clean[i]) * heldAmount[i];
+                               }
+                           },
+                           wV, wL, wC, held);
     }
 
     if (active)
@@ -250,37 +255,65 @@ void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
 }
 
 template <int numChannels>
-void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels, int n) noexcept
+VELTRANE_STAGE_ENTRY void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels, int n) noexcept
+{
+    const auto& r = *ctx.ramps;
+    const auto& aX = r.tapeAmountRamp;
+    const auto& wL = r.veltterWeightRamp;
+
+    const float drive = blockDrive;
+
+    // Drive W (and P = W^1.5), blend B and compensation A of the saturation: constant over
+    // the sub-block unless the amount or the VELTTER weight moves; then one value per sample,
+    // worked out in a pass of their own (no sample depends on another there).
+    auto shapeW = [drive] (float veltterWeight) { return juce::jlimit (0.0f, 1.2f, drive * (1.0f + 0.15f * veltterWeight)); };
+    auto shapeP = [] (float W) { return W * std::sqrt (W); };
+    auto shapeB = [] (float amount, float veltterWeight)
+    {
+        // Above 1 it extrapolates.
+        return juce::jlimit (0.0f, 1.2f, tapeDriveFromAmount (amount) * 1.2f * (1.0f + 0.15f * veltterWeight));
+    };
+    auto shapeA = [] (float amount) { return decibelsToGainSelect (-6.5f * amount); };
+
+    if (! aX.isRamping && ! wL.isRamping)
+    {
+        const float W = shapeW (wL.constant);
+        processEngagedWith<numChannels> (ctx, channels, n, SteadyValue { W }, SteadyValue { shapeP (W) },
+                                         SteadyValue { shapeB (aX.constant, wL.constant) },
+                                         SteadyValue { shapeA (aX.constant) });
+        return;
+    }
+
+    float* W = scratch.getWritePointer (shapeWBuffer);
+    float* P = scratch.getWritePointer (shapePBuffer);
+    float* B = scratch.getWritePointer (shapeBBuffer);
+    float* A = scratch.getWritePointer (shapeABuffer);
+    withSampleReaders ([&] (auto amount, auto veltterWeight)
+                       {
+                           for (int i = 0; i < n; ++i)
+                           {
+                               W[i] = shapeW (veltterWeight[i]);
+                               P[i] = shapeP (W[i]);
+                               B[i] = shapeB (amount[i], veltterWeight[i]);
+                               A[i] = shapeA (amount[i]);
+                           }
+                       },
+                       aX, wL);
+    processEngagedWith<numChannels> (ctx, channels, n, SampleValues { W }, SampleValues { P }, SampleValues { B },
+                                     SampleValues { A });
+}
+
+template <int numChannels, typename Drive, typename DrivePower, typename Blend, typename Compensation>
+VELTRANE_ALWAYS_INLINE void TapeStage::processEngagedWith (const ChainContext& ctx, float* const* channels, int n, Drive W, DrivePower P,
+                                    Blend B, Compensation A) noexcept
 {
     const auto& r = *ctx.ramps;
     const auto& aX = r.tapeAmountRamp;
     const auto& held = r.tapeHeldRamp;
-    const auto& wL = r.veltterWeightRamp;
 
-    const float drive = blockDrive;
     const float walk = tapeWalkSmoothed;
     const float bias = 0.0005f * walk;
     const float wobble = 1.0f + 0.002f * walk;
-
-    // Drive W (and P = W^1.5), blend B and compensation A of the saturation: constant over
-    // the sub-block unless the amount or the VELTTER weight moves.
-    struct Shape
-    {
-        float W = 0.0f, P = 0.0f, B = 0.0f, A = 1.0f;
-    };
-    auto shapeFor = [drive] (float amount, float veltterWeight)
-    {
-        Shape shape;
-        const float f = 1.0f + 0.15f * veltterWeight;
-        shape.W = juce::jlimit (0.0f, 1.2f, drive * f);
-        shape.P = shape.W * std::sqrt (shape.W);
-        shape.B = juce::jlimit (0.0f, 1.2f, tapeDriveFromAmount (amount) * 1.2f * f); // above 1 it extrapolates
-        shape.A = decibelsToGain (-6.5f * amount);
-        return shape;
-    };
-    const bool shapeMoves = aX.isRamping || wL.isRamping;
-    const Shape steady = shapeFor (aX.constant, wL.constant);
-    auto shapeAt = [&] (int i) { return shapeMoves ? shapeFor (aX[i], wL[i]) : steady; };
 
     // Each channel's chain depends only on its own samples, so the channels share every
     // filter pass (their recurrences then overlap).
@@ -324,18 +357,14 @@ void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels,
     {
         const float* in = pre[c];
         float* out = saturated[c];
-        auto saturate = [bias] (float y, float W)
+        auto saturate = [bias] (float y, float drive)
         {
             float z = std::abs (y) > 0.25f ? y - 0.006f * y * y * y : y;
-            z = (4.0f * W + 1.0f) * z + bias;
+            z = (4.0f * drive + 1.0f) * z + bias;
             return fastTanh (z > 0.0f ? z : 0.8f * z);
         };
-        if (shapeMoves)
-            for (int i = 0; i < n; ++i)
-                out[i] = saturate (in[i], shapeAt (i).W);
-        else
-            for (int i = 0; i < n; ++i)
-                out[i] = saturate (in[i], steady.W);
+        for (int i = 0; i < n; ++i)
+            out[i] = saturate (in[i], W[i]);
         std::copy (out, out + n, highPassed[c]);
     }
     biquadCascade (highPass, highPassed, highPassed, n);
@@ -347,16 +376,15 @@ void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels,
         float env = tapeHfEnvelope[ch];
         for (int i = 0; i < n; ++i)
         {
-            const auto shape = shapeAt (i);
             const float p = highPassed[c][i];
-            const float o = juce::jlimit (0.0f, 0.15f, wobble * 0.1f * shape.W);
+            const float o = juce::jlimit (0.0f, 0.15f, wobble * 0.1f * W[i]);
             const float s = saturated[c][i] - 0.04f * o * (p * p * p);
 
             const float level = std::abs (s);
             env += (level - env) * (level > env ? hfRise : hfFall);
-            loss[c][i] = env > 0.3f ? juce::jlimit (0.0f, 0.08f, (env - 0.3f) * 0.3f * shape.P) : 0.0f;
+            loss[c][i] = env > 0.3f ? juce::jlimit (0.0f, 0.08f, (env - 0.3f) * 0.3f * P[i]) : 0.0f;
 
-            tone[c][i] = shape.B * s + (1.0f - shape.B) * pre[c][i];
+            tone[c][i] = B[i] * s + (1.0f - B[i]) * pre[c][i];
         }
         tapeHfEnvelope[ch] = env;
     }
@@ -365,6 +393,14 @@ void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels,
     biquadCascade (toneNetwork, tone, body, n);
 
     // The body peak blended in by the amount.
+    withSampleReaders ([&] (auto amounts, auto heldAmounts) { blendBody<numChannels> (channels, n, tone, body, loss, A, amounts, heldAmounts); },
+                       aX, held);
+}
+
+template <int numChannels, typename Compensation, typename Amount, typename Held>
+void TapeStage::blendBody (float* const* channels, int n, float* const* tone, float* const* body, float* const* loss,
+                           Compensation A, Amount aX, Held held) noexcept
+{
     for (int c = 0; c < numChannels; ++c)
     {
         const auto ch = (size_t) c;
@@ -383,7 +419,7 @@ void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels,
                                       + (tapeHfLossTable[(size_t) idx + 1] - tapeHfLossTable[(size_t) idx]) * (t - (float) idx);
             lowpass += (g - lowpass) * coefficient;
 
-            const float out = ((1.0f - nl) * g + nl * lowpass) * shapeAt (i).A;
+            const float out = ((1.0f - nl) * g + nl * lowpass) * A[i];
             const float xc = x[i];
             x[i] = xc + (out - xc) * held[i];
         }
@@ -391,7 +427,7 @@ void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels,
     }
 }
 
-void TapeStage::crossFeed (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void TapeStage::crossFeed (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     if (ctx.numChannels != 2)
         return;
@@ -402,12 +438,16 @@ void TapeStage::crossFeed (const ChainContext& ctx, juce::AudioBuffer<float>& bl
 
     auto* left = block.getWritePointer (0);
     auto* right = block.getWritePointer (1);
-    for (int i = 0; i < ctx.numSamples; ++i)
-    {
-        const float k2 = 0.001f * held[i];
-        const float l = left[i];
-        const float r = right[i];
-        left[i] = l + k2 * r;
-        right[i] = r + k2 * l;
-    }
+    withSampleReaders ([&] (auto heldAmount)
+                       {
+                           for (int i = 0; i < ctx.numSamples; ++i)
+                           {
+                               const float k2 = 0.001f * heldAmount[i];
+                               const float l = left[i];
+                               const float r = right[i];
+                               left[i] = l + k2 * r;
+                               right[i] = r + k2 * l;
+                           }
+                       },
+                       held);
 }

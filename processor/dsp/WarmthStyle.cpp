@@ -6,6 +6,7 @@
 
 void WarmthStyle::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot&)
 {
+    tables.prepare ((int) processSpec.maximumBlockSize);
     prepareBiquads (warmthPreFilters, processSpec);
     prepareBiquads (warmthPostFilters, processSpec);
     // Per channel a pre-filtered and a post buffer (all pre buffers first): the channels share
@@ -28,7 +29,7 @@ void WarmthStyle::beginSubBlock (const ChainContext& ctx) noexcept
     active = updateActivityHold (styleHold, ctx.params->amount (kNeveMix), lastRampValue (amount, ctx.numSamples),
                                  ctx.numSamples, styleHoldLength (ctx.sampleRate));
     if (active)
-        tables.build (amount, ctx.numSamples, false, -5.0f);
+        tables.build (amount, ctx.numSamples, false, -5.0f, ctx.ramps->anyMoving);
 }
 
 namespace
@@ -64,7 +65,7 @@ void takeWarmth (float* x, const float* post, int n, Amount a, CleanWeight wC) n
 }
 } // namespace
 
-void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     if (! active)
         return;
@@ -73,7 +74,6 @@ void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bl
     const auto& wC = ctx.ramps->cleanWeightRamp;
     const auto& comp = tables.compensation;
     const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
-    const bool steady = allSteady ({ &a, &wC, &comp });
 
     const int scratchChannels = scratch.getNumChannels() / 2;
     const int numChannels = juce::jmin (ctx.numChannels, scratchChannels);
@@ -84,10 +84,8 @@ void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bl
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* x = block.getWritePointer (ch);
-        if (steady)
-            shapeWarmth (x, pre[ch], post[ch], n, SteadyValue { a.constant }, SteadyValue { wC.constant }, SteadyValue { comp.constant });
-        else
-            shapeWarmth (x, pre[ch], post[ch], n, a, wC, comp);
+        withSampleReaders ([&] (auto amount, auto clean, auto g) { shapeWarmth (x, pre[ch], post[ch], n, amount, clean, g); },
+                           a, wC, comp);
     }
 
     biquadChannels (warmthPostFilters, post, post, numChannels, n);
@@ -95,9 +93,6 @@ void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bl
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* x = block.getWritePointer (ch);
-        if (steady)
-            takeWarmth (x, post[ch], n, SteadyValue { a.constant }, SteadyValue { wC.constant });
-        else
-            takeWarmth (x, post[ch], n, a, wC);
+        withSampleReaders ([&] (auto amount, auto clean) { takeWarmth (x, post[ch], n, amount, clean); }, a, wC);
     }
 }
