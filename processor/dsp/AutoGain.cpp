@@ -259,6 +259,11 @@ bool AutoGain::needsToRun (bool autoGainOn) const noexcept
 
 VELTRANE_STAGE_ENTRY void AutoGain::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void AutoGain::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
     const int n = juce::jmin (ctx.numSamples, (int) agGainBuffer.size());
     const bool on = ctx.params->isOn (kAutoGainOn);
 

@@ -36,6 +36,11 @@ void Clipper::updateRelease (int clipMode, float sampleRate, EngineRamps& ramps)
 
 VELTRANE_STAGE_ENTRY void Clipper::process (const ChainContext& ctx, juce::AudioBuffer<float>& block, EngineRamps& ramps) noexcept
 {
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block, ramps); });
+}
+
+VELTRANE_ALWAYS_INLINE void Clipper::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block, EngineRamps& ramps) noexcept
+{
     const int n = ctx.numSamples;
 
     // Off and fully faded out: nothing to do, and the next engagement starts from unity gain.

@@ -32,6 +32,11 @@ void DepthMakeupStage::updateDesign (float depthDb, float sampleRate)
 
 VELTRANE_STAGE_ENTRY void DepthMakeupStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void DepthMakeupStage::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
     const auto& makeup = ctx.ramps->modeMakeupRamp;
     const int n = ctx.numSamples;
 

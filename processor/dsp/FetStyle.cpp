@@ -73,6 +73,11 @@ void FetStyle::beginSubBlock (const ChainContext& ctx) noexcept
 
 VELTRANE_STAGE_ENTRY void FetStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void FetStyle::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
     if (! active)
         return;
 
@@ -82,7 +87,7 @@ VELTRANE_STAGE_ENTRY void FetStyle::process (const ChainContext& ctx, juce::Audi
         processColoured (ctx, block);
 }
 
-VELTRANE_STAGE_ENTRY void FetStyle::processClean (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+void FetStyle::processClean (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     const auto& r = *ctx.ramps;
     const auto& a = r.fetAmountRamp;
@@ -248,7 +253,7 @@ VELTRANE_ALWAYS_INLINE void processColouredChannels (float* const (&x)[C], float
 }
 } // namespace
 
-VELTRANE_STAGE_ENTRY void FetStyle::processColoured (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+void FetStyle::processColoured (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     const auto& r = *ctx.ramps;
     const auto& a = r.fetAmountRamp;

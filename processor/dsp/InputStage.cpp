@@ -117,6 +117,11 @@ VELTRANE_STAGE_ENTRY void InputStage::preShape (const ChainContext& ctx, juce::A
 
 VELTRANE_STAGE_ENTRY void InputStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void InputStage::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
     const int channels = juce::jmin (ctx.numChannels, (int) lowCutFilters.size(), (int) highCutFilters.size());
 
     // Both channels of a stereo block go through one sample loop; any further channel gets

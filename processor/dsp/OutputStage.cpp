@@ -76,6 +76,11 @@ float OutputStage::applyDrift (float x, float w, float amount) noexcept
 
 VELTRANE_STAGE_ENTRY void OutputStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void OutputStage::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
     const int channels = juce::jmin (ctx.numChannels, (int) outputHpfFilters.size(), (int) outputLpfFilters.size());
     if (channels >= 2)
         processChannels<2> (ctx, block);
@@ -89,7 +94,7 @@ VELTRANE_STAGE_ENTRY void OutputStage::process (const ChainContext& ctx, juce::A
 // that share one pair. Within a run the fraction counts up by the increment, and the loop has
 // no table lookups or branches left, so it runs in vector registers. Every value equals what
 // readDriftTable gives for the sample's phase.
-VELTRANE_STAGE_ENTRY void OutputStage::applyDriftToChannel (float* data, int n, const veltrane::dsp::DriftTable& table,
+void OutputStage::applyDriftToChannel (float* data, int n, const veltrane::dsp::DriftTable& table,
                                        std::uint32_t increment, std::uint32_t& phase, float amount) noexcept
 {
     constexpr std::uint32_t fractionMask = 0x1FFFFFu;

@@ -54,6 +54,11 @@ void shapePunch (float* x, const float* pre, int n, Amount a, Curve curve, Compe
 
 VELTRANE_STAGE_ENTRY void PunchStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void PunchStyle::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
     if (! active)
         return;
 

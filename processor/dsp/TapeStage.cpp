@@ -126,6 +126,11 @@ void TapeStage::stepRandomWalk (float) noexcept
 
 VELTRANE_STAGE_ENTRY void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
     const auto& r = *ctx.ramps;
     const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
     const int numChannels = juce::jmin (ctx.numChannels, 2, (int) preEmphasisFilters.size());
@@ -255,7 +260,7 @@ VELTRANE_STAGE_ENTRY void TapeStage::process (const ChainContext& ctx, juce::Aud
 }
 
 template <int numChannels>
-VELTRANE_STAGE_ENTRY void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels, int n) noexcept
+void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels, int n) noexcept
 {
     const auto& r = *ctx.ramps;
     const auto& aX = r.tapeAmountRamp;

@@ -66,6 +66,9 @@ public:
     int hysteresisHold = 1;           // about 30 ms
 
 private:
+    // The body of process, compiled plain and for wider vectors (runWithWidestVectors).
+    void processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
     // The engaged path for one or two channels; both channels run through each filter pass
     // together.
     template <int numChannels>

@@ -45,6 +45,11 @@ void shapeTube (float* x, const float* pre, int n, Curve curve, Compensation com
 
 VELTRANE_STAGE_ENTRY void TubeStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void TubeStyle::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
     if (! active)
         return;
 

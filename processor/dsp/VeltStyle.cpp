@@ -42,6 +42,11 @@ void shapeVelt (float* x, int n, Amount a, Curve curve, Compensation comp) noexc
 
 VELTRANE_STAGE_ENTRY void VeltStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void VeltStyle::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
     if (! active)
         return;
 

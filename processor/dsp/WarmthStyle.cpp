@@ -67,6 +67,11 @@ void takeWarmth (float* x, const float* post, int n, Amount a, CleanWeight wC) n
 
 VELTRANE_STAGE_ENTRY void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void WarmthStyle::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
     if (! active)
         return;
 
