@@ -49,6 +49,19 @@ VELTRANE_ALWAYS_INLINE float decibelsToGainSelect (float dB) noexcept
     return dB > -60.0f ? (dB >= 60.0f ? 1000.0f : inTable) : (dB != dB ? 1.0f : 0.001f);
 }
 
+// a > b ? ifGreater : otherwise, picked with a mask instead of a branch (NaN compares as not
+// greater, as in the plain expression). For recurrences whose choice flips unpredictably from
+// sample to sample, such as an envelope follower's attack or release.
+VELTRANE_ALWAYS_INLINE float selectIfGreater (float a, float b, float ifGreater, float otherwise) noexcept
+{
+#if JUCE_USE_SSE_INTRINSICS
+    const __m128 mask = _mm_cmpgt_ss (_mm_set_ss (a), _mm_set_ss (b));
+    return _mm_cvtss_f32 (_mm_or_ps (_mm_and_ps (mask, _mm_set_ss (ifGreater)), _mm_andnot_ps (mask, _mm_set_ss (otherwise))));
+#else
+    return a > b ? ifGreater : otherwise;
+#endif
+}
+
 // 0.5 x below 0.5, then 1.5 (x - 0.5) + 0.25: a gentle start that reaches 1 at x = 1.
 // Inline, so that sample loops over it run in vector registers.
 inline float amountCurve (float x) noexcept

@@ -176,31 +176,34 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
         return level > threshold ? juce::jlimit (0.0f, 60.0f, 0.75f * (level - threshold)) : 0.0f;
     };
 
-    // While only the detector runs, a sample's reduction matters only through the release it
-    // gives the next sample: the fast one up to 1 dB of reduction, the slow one from 6 dB on. Out
-    // of that window a stand-in of 0 or 60 dB gives exactly the same release, so the logarithm
-    // (the slowest step of this recurrence) is only taken inside it. The margins keep the
-    // shortcut clear of rounding at the window's edges. The last sample's reduction carries over
-    // to the next sub-block and is always computed in full.
-    const bool windowed = quiet && ! aX.isRamping;
+    // Within the recurrence a sample's reduction matters only through the release it gives the
+    // next sample: the fast one up to 1 dB of reduction, the slow one from 6 dB on. Out of that
+    // window a stand-in of 0 or 60 dB gives exactly the same release, so while the threshold is
+    // steady the logarithm (the slowest step) is only taken inside it, and the exact reductions
+    // the compression needs are worked out afterwards from the envelopes, outside the
+    // recurrence. The margins keep the shortcut clear of rounding at the window's edges. The
+    // last sample's reduction carries over to the next sub-block and is always exact.
+    const bool windowed = ! aX.isRamping;
     const float steadyThreshold = -12.0f - 28.0f * aX.constant;
     const float fastBelow = windowed ? std::pow (10.0f, (steadyThreshold + 4.0f / 3.0f) / 20.0f) * 0.999f : 0.0f;
     const float slowAbove = windowed ? std::pow (10.0f, (steadyThreshold + 8.0f) / 20.0f) * 1.001f
                                      : std::numeric_limits<float>::infinity();
 
+    // With the threshold steady the envelopes go to the detector buffer (each sample's input
+    // is read before its envelope is written), else the exact reductions go to gains.
+    float* const perSample = windowed ? detector : gains;
+    const float attack = detectorAttack;
     for (int i = 0; i < n; ++i)
     {
         const float y = std::abs (detector[i]);
 
-        if (y > envelope)
-            envelope = (1.0f - detectorAttack) * y + detectorAttack * envelope;
-        else
-        {
-            // The release slows from 50 ms to 200 ms as the reduction grows from 1 dB to 6 dB.
-            const float q = juce::jlimit (0.0f, 1.0f, (reduction - 1.0f) / 5.0f);
-            const float c = detectorReleaseFast + (3.0f - 2.0f * q) * q * q * (detectorReleaseSlow - detectorReleaseFast);
-            envelope = (1.0f - c) * y + c * envelope;
-        }
+        // The release slows from 50 ms to 200 ms as the reduction grows from 1 dB to 6 dB. Both
+        // coefficients are worked out and one is picked without a branch: on program material
+        // the attack/release choice is no better than a coin toss for a branch predictor.
+        const float q = juce::jlimit (0.0f, 1.0f, (reduction - 1.0f) / 5.0f);
+        const float release = detectorReleaseFast + (3.0f - 2.0f * q) * q * q * (detectorReleaseSlow - detectorReleaseFast);
+        const float c = selectIfGreater (y, envelope, attack, release);
+        envelope = (1.0f - c) * y + c * envelope;
 
         if (envelope <= fastBelow)
             reduction = 0.0f;
@@ -209,7 +212,7 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
         else
             reduction = reductionFor (envelope, i);
 
-        gains[i] = reduction;
+        perSample[i] = windowed ? envelope : reduction;
     }
 
     if (windowed && n > 0)
@@ -220,6 +223,10 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
 
     if (quiet)
         return;
+
+    if (windowed)
+        for (int i = 0; i < n; ++i)
+            gains[i] = reductionFor (detector[i], i);
 
     // 4:1 above the threshold, half of it made up again (at most M dB). Outside the
     // detector's recurrence, so the table reads of neighbouring samples overlap.
@@ -374,25 +381,40 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processEngagedWith (const ChainContext& c
     }
     biquadCascade (highPass, highPassed, highPassed, n);
 
-    // High-frequency cubic trim, the HF-loss amount from the saturated level, and the blend.
+    // High-frequency cubic trim (in place of the saturated samples) and the blend.
     for (int c = 0; c < numChannels; ++c)
-    {
-        const auto ch = (size_t) c;
-        float env = tapeHfEnvelope[ch];
         for (int i = 0; i < n; ++i)
         {
             const float p = highPassed[c][i];
             const float o = juce::jlimit (0.0f, 0.15f, wobble * 0.1f * W[i]);
             const float s = saturated[c][i] - 0.04f * o * (p * p * p);
-
-            const float level = std::abs (s);
-            env += (level - env) * (level > env ? hfRise : hfFall);
-            loss[c][i] = env > 0.3f ? juce::jlimit (0.0f, 0.08f, (env - 0.3f) * 0.3f * P[i]) : 0.0f;
-
+            saturated[c][i] = s;
             tone[c][i] = B[i] * s + (1.0f - B[i]) * pre[c][i];
         }
-        tapeHfEnvelope[ch] = env;
+
+    // The HF-loss amount follows the trimmed level: the follower alone, both channels side by
+    // side, then the amount from each envelope in a pass of its own.
+    {
+        float env[static_cast<std::size_t> (numChannels)];
+        for (int c = 0; c < numChannels; ++c)
+            env[c] = tapeHfEnvelope[(size_t) c];
+        const float rise = hfRise, fall = hfFall;
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const float level = std::abs (saturated[c][i]);
+                env[c] += (level - env[c]) * selectIfGreater (level, env[c], rise, fall);
+                loss[c][i] = env[c];
+            }
+        for (int c = 0; c < numChannels; ++c)
+            tapeHfEnvelope[(size_t) c] = env[c];
     }
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < n; ++i)
+        {
+            const float e = loss[c][i];
+            loss[c][i] = e > 0.3f ? juce::jlimit (0.0f, 0.08f, (e - 0.3f) * 0.3f * P[i]) : 0.0f;
+        }
 
     // The tone network in place, the body peak's output into its own buffer.
     biquadCascade (toneNetwork, tone, body, n);
@@ -406,29 +428,48 @@ template <int numChannels, typename Compensation, typename Amount, typename Held
 void TapeStage::blendBody (float* const* channels, int n, float* const* tone, float* const* body, float* const* loss,
                            Compensation A, Amount aX, Held held) noexcept
 {
+    // The blend g (into the tone buffer) and the one-pole's coefficient (into the body buffer)
+    // depend on nothing but their own sample, so they run as vector passes around the one-pole.
+    const float* table = tapeHfLossTable.data();
     for (int c = 0; c < numChannels; ++c)
-    {
-        const auto ch = (size_t) c;
-        float* x = channels[c];
-        float lowpass = tapeLowpassState[ch];
         for (int i = 0; i < n; ++i)
         {
             const float amount = aX[i];
             const float g = tone[c][i] + (body[c][i] - tone[c][i]) * amount;
+            tone[c][i] = g;
 
             // Level-dependent one-pole from the 18 kHz .. 12 kHz coefficient table.
-            const float nl = loss[c][i];
-            const float t = 3200.0f * nl;
+            const float t = 3200.0f * loss[c][i];
             const int idx = juce::jlimit (0, 255, (int) t);
-            const float coefficient = tapeHfLossTable[(size_t) idx]
-                                      + (tapeHfLossTable[(size_t) idx + 1] - tapeHfLossTable[(size_t) idx]) * (t - (float) idx);
-            lowpass += (g - lowpass) * coefficient;
+            body[c][i] = table[idx] + (table[idx + 1] - table[idx]) * (t - (float) idx);
+        }
 
-            const float out = ((1.0f - nl) * g + nl * lowpass) * A[i];
+    // The one-pole alone, both channels side by side; its output replaces the coefficients.
+    {
+        float lowpass[static_cast<std::size_t> (numChannels)];
+        for (int c = 0; c < numChannels; ++c)
+            lowpass[c] = tapeLowpassState[(size_t) c];
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < numChannels; ++c)
+            {
+                lowpass[c] += (tone[c][i] - lowpass[c]) * body[c][i];
+                body[c][i] = lowpass[c];
+            }
+        for (int c = 0; c < numChannels; ++c)
+            tapeLowpassState[(size_t) c] = lowpass[c];
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* x = channels[c];
+        for (int i = 0; i < n; ++i)
+        {
+            const float nl = loss[c][i];
+            const float g = tone[c][i];
+            const float out = ((1.0f - nl) * g + nl * body[c][i]) * A[i];
             const float xc = x[i];
             x[i] = xc + (out - xc) * held[i];
         }
-        tapeLowpassState[ch] = lowpass;
     }
 }
 
