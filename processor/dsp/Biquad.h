@@ -41,6 +41,62 @@ void biquadCascade (Biquad* const (&filters)[C][N], float* const (&samples)[C], 
     if (numSamples <= 0)
         return;
 
+    if constexpr (C == 2)
+    {
+        // Two channels: each stage's coefficients and states as pairs, so both channels take one
+        // instruction per operation (FloatPair: plain single-precision lanes, same results).
+        FloatPair b0[N], b1[N], b2[N], a1[N], a2[N], s1[N], s2[N];
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            const float* first = filters[0][k]->coefficients->getRawCoefficients();
+            const float* second = filters[1][k]->coefficients->getRawCoefficients();
+            b0[k] = FloatPair::of (first[0], second[0]);
+            b1[k] = FloatPair::of (first[1], second[1]);
+            b2[k] = FloatPair::of (first[2], second[2]);
+            a1[k] = FloatPair::of (first[3], second[3]);
+            a2[k] = FloatPair::of (first[4], second[4]);
+            s1[k] = FloatPair::of (filters[0][k]->s1, filters[1][k]->s1);
+            s2[k] = FloatPair::of (filters[0][k]->s2, filters[1][k]->s2);
+        }
+
+        float* const left = samples[0];
+        float* const right = samples[1];
+        float* const lastLeft = lastOutput[0];
+        float* const lastRight = lastOutput[1];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            FloatPair x = FloatPair::of (left[i], right[i]);
+            for (std::size_t k = 0; k < N; ++k)
+            {
+                const FloatPair input = x;
+                const FloatPair output = (input * b0[k]) + s1[k];
+                s1[k] = (input * b1[k]) - (output * a1[k]) + s2[k];
+                s2[k] = (input * b2[k]) - (output * a2[k]);
+                if (k + 2 == N)
+                {
+                    left[i] = output.first();
+                    right[i] = output.second();
+                }
+                x = output;
+            }
+            lastLeft[i] = x.first();
+            lastRight[i] = x.second();
+        }
+
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            float state[2][2] = { { s1[k].first(), s2[k].first() }, { s1[k].second(), s2[k].second() } };
+            for (std::size_t c = 0; c < 2; ++c)
+            {
+                juce::dsp::util::snapToZero (state[c][0]);
+                juce::dsp::util::snapToZero (state[c][1]);
+                filters[c][k]->s1 = state[c][0];
+                filters[c][k]->s2 = state[c][1];
+            }
+        }
+        return;
+    }
+
     float b0[C][N], b1[C][N], b2[C][N], a1[C][N], a2[C][N], s1[C][N], s2[C][N];
     for (std::size_t c = 0; c < C; ++c)
         for (std::size_t k = 0; k < N; ++k)
