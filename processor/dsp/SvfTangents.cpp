@@ -1,5 +1,10 @@
-// Compiled once per instruction set Highway targets (foreach_target.h includes this file again
-// for each of them); the dispatch at the end picks the best one the processor supports.
+// Compiled once per instruction set below (foreach_target.h includes this file again for each of
+// them); the dispatch at the end picks the best one the processor supports. Only Highway's
+// headers are used: the dispatch is our own, so the plug-in needs no Highway library at run
+// time. AVX-512, AVX2 (with FMA), SSE4 and the build's baseline.
+#ifndef HWY_DISABLED_TARGETS
+ #define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3_DL)
+#endif
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "processor/dsp/SvfTangents.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
@@ -40,16 +45,43 @@ void tangents (const float* cutoffs, int numValues, double sampleRate, float* g)
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-namespace veltrane_svf
-{
-HWY_EXPORT (tangents);
-} // namespace veltrane_svf
+ #include "processor/dsp/SvfTangents.h"
 
-#include "processor/dsp/SvfTangents.h"
+namespace
+{
+using TangentsFunction = void (*) (const float*, int, double, float*);
+
+// The same feature sets Highway's own dispatch asks for: its AVX3 target is x86-64-v4
+// (AVX-512 F, VL, DQ, BW, CD), its AVX2 target x86-64-v3 (AVX2, FMA, BMI1/2, F16C, LZCNT,
+// MOVBE), its SSE4 target x86-64-v2 with AES and CLMUL. The checks
+// include the operating system's support for the wider registers.
+TangentsFunction pickTangents() noexcept
+{
+ #if HWY_ARCH_X86 && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+  #if (HWY_TARGETS & HWY_AVX3)
+    if (__builtin_cpu_supports ("x86-64-v4"))
+        return &veltrane_svf::N_AVX3::tangents;
+  #endif
+  #if (HWY_TARGETS & HWY_AVX2)
+    if (__builtin_cpu_supports ("x86-64-v3"))
+        return &veltrane_svf::N_AVX2::tangents;
+  #endif
+  #if (HWY_TARGETS & HWY_SSE4)
+    if (__builtin_cpu_supports ("x86-64-v2") && __builtin_cpu_supports ("aes") && __builtin_cpu_supports ("pclmul"))
+        return &veltrane_svf::N_SSE4::tangents;
+  #endif
+ #endif
+    return &veltrane_svf::HWY_STATIC_DISPATCH (tangents);
+}
+
+// Picked once when the library loads, before any audio runs.
+const TangentsFunction chosenTangents = pickTangents();
+} // namespace
 
 void svfTangents (const float* cutoffs, int numValues, double sampleRate, float* g) noexcept
 {
     if (numValues > 0)
-        HWY_DYNAMIC_DISPATCH (veltrane_svf::tangents) (cutoffs, numValues, sampleRate, g);
+        chosenTangents (cutoffs, numValues, sampleRate, g);
 }
 #endif
