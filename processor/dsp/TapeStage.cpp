@@ -2,8 +2,8 @@
 
 #include "processor/dsp/FastMath.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -178,20 +178,30 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
 
     // Within the recurrence a sample's reduction matters only through the release it gives the
     // next sample: the fast one up to 1 dB of reduction, the slow one from 6 dB on. Out of that
-    // window a stand-in of 0 or 60 dB gives exactly the same release, so while the threshold is
-    // steady the logarithm (the slowest step) is only taken inside it, and the exact reductions
-    // the compression needs are worked out afterwards from the envelopes, outside the
-    // recurrence. The margins keep the shortcut clear of rounding at the window's edges. The
-    // last sample's reduction carries over to the next sub-block and is always exact.
-    const bool windowed = ! aX.isRamping;
-    const float steadyThreshold = -12.0f - 28.0f * aX.constant;
-    const float fastBelow = windowed ? std::pow (10.0f, (steadyThreshold + 4.0f / 3.0f) / 20.0f) * 0.999f : 0.0f;
-    const float slowAbove = windowed ? std::pow (10.0f, (steadyThreshold + 8.0f) / 20.0f) * 1.001f
-                                     : std::numeric_limits<float>::infinity();
+    // window a stand-in of 0 or 60 dB gives exactly the same release, so the logarithm (the
+    // slowest step) is only taken inside it, and the exact reductions the compression needs are
+    // worked out afterwards from the envelopes, outside the recurrence. While the amount moves
+    // the window is taken from its lowest and highest threshold in the sub-block, so it holds
+    // for every sample. The margins keep the shortcut clear of rounding at the window's edges.
+    // The last sample's reduction carries over to the next sub-block and is always exact.
+    float lowestAmount = aX.constant, highestAmount = aX.constant;
+    if (aX.isRamping)
+    {
+        lowestAmount = highestAmount = aX.values[0];
+        for (int i = 1; i < n; ++i)
+        {
+            lowestAmount = std::min (lowestAmount, aX.values[i]);
+            highestAmount = std::max (highestAmount, aX.values[i]);
+        }
+    }
+    // The threshold -12 - 28 x amount falls as the amount grows (float rounding keeps that order).
+    const float lowestThreshold = -12.0f - 28.0f * highestAmount;
+    const float highestThreshold = -12.0f - 28.0f * lowestAmount;
+    const float fastBelow = std::pow (10.0f, (lowestThreshold + 4.0f / 3.0f) / 20.0f) * 0.999f;
+    const float slowAbove = std::pow (10.0f, (highestThreshold + 8.0f) / 20.0f) * 1.001f;
 
-    // With the threshold steady the envelopes go to the detector buffer (each sample's input
-    // is read before its envelope is written), else the exact reductions go to gains.
-    float* const perSample = windowed ? detector : gains;
+    // The envelopes go to the detector buffer (each sample's input is read before its
+    // envelope is written).
     const float attack = detectorAttack;
     for (int i = 0; i < n; ++i)
     {
@@ -212,11 +222,10 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
         else
             reduction = reductionFor (envelope, i);
 
-        perSample[i] = windowed ? envelope : reduction;
+        detector[i] = envelope;
     }
 
-    if (windowed && n > 0)
-        reduction = reductionFor (envelope, n - 1);
+    reduction = reductionFor (envelope, n - 1);
 
     tapeDetectorEnvelope = envelope;
     tapeReductionDb = reduction;
@@ -224,9 +233,8 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
     if (quiet)
         return;
 
-    if (windowed)
-        for (int i = 0; i < n; ++i)
-            gains[i] = reductionFor (detector[i], i);
+    for (int i = 0; i < n; ++i)
+        gains[i] = reductionFor (detector[i], i);
 
     // 4:1 above the threshold, half of it made up again (at most M dB). Outside the
     // detector's recurrence, so the table reads of neighbouring samples overlap.
