@@ -108,6 +108,11 @@ void expandFour (LinearRamp* const* ramps, float* const* out, int n) noexcept
 
 VELTRANE_STAGE_ENTRY void EngineRamps::expand (int numSamples, RampBlocks& blocks) noexcept
 {
+    veltrane::runWithWidestVectors ([&] { expandBody (numSamples, blocks); });
+}
+
+VELTRANE_ALWAYS_INLINE void EngineRamps::expandBody (int numSamples, RampBlocks& blocks) noexcept
+{
     const int n = juce::jmax (0, numSamples);
 
     // Settled ramps become constants; the moving ones are gathered and stepped four at a time.
@@ -173,7 +178,7 @@ VELTRANE_STAGE_ENTRY void EngineRamps::expand (int numSamples, RampBlocks& block
         {
             auto* values = rampBuffers[k].data();
             for (int i = 0; i < n; ++i)
-                values[i] = decibelsToGain (values[i]);
+                values[i] = decibelsToGainSelect (values[i]);
         }
     }
 }

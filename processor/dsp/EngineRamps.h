@@ -100,4 +100,8 @@ struct EngineRamps
 
     // Expands every per-sample ramp over `numSamples` and advances it.
     void expand (int numSamples, RampBlocks& blocks) noexcept;
+
+private:
+    // The body of expand, compiled plain and for wider vectors (runWithWidestVectors).
+    void expandBody (int numSamples, RampBlocks& blocks) noexcept;
 };

@@ -30,6 +30,12 @@ void StyleTables::prepare (int maxBlockSize)
 VELTRANE_STAGE_ENTRY void StyleTables::build (const RampBlock& amount, int numSamples, bool withCurve,
                                               float compensationDbPerAmount, bool writeSteady)
 {
+    veltrane::runWithWidestVectors ([&] { buildBody (amount, numSamples, withCurve, compensationDbPerAmount, writeSteady); });
+}
+
+VELTRANE_ALWAYS_INLINE void StyleTables::buildBody (const RampBlock& amount, int numSamples, bool withCurve,
+                                                    float compensationDbPerAmount, bool writeSteady)
+{
     const auto n = (size_t) juce::jmax (0, numSamples);
     // Sized by prepare; a longer sub-block than prepared never comes, but would grow them here.
     if (compensationBuffer.size() < n)

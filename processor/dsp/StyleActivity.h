@@ -39,6 +39,10 @@ struct StyleTables
                 bool writeSteady);
 
 private:
+    // The body of build, compiled plain and for wider vectors (runWithWidestVectors).
+    void buildBody (const RampBlock& amount, int numSamples, bool withCurve, float compensationDbPerAmount,
+                    bool writeSteady);
+
     std::vector<float> curveBuffer;
     std::vector<float> compensationBuffer;
 };
