@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "processor/dsp/CompilerHints.h"
+#include "processor/dsp/LinearRamp.h"
 #include "processor/dsp/SvfFilter.h"
 
 #include <array>
@@ -86,7 +87,6 @@ inline constexpr float kMaxDesignFrequencyRatio = 0.45f;
 float limitDesignFrequency (float frequency, double sampleRate) noexcept;
 
 //==============================================================================
-using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
 // One ramp over a sub-block: per-sample values while it moves, else one constant.
 struct RampBlock

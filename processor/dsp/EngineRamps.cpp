@@ -84,27 +84,6 @@ void EngineRamps::resizeBuffers (int maxBlockSize)
     spareBuffer.resize ((size_t) juce::jmax (1, maxBlockSize));
 }
 
-namespace
-{
-// Four ramps stepped side by side: each keeps JUCE's own step-by-step values, but the four
-// independent additions overlap instead of waiting on each other.
-void expandFour (LinearRamp* const* ramps, float* const* out, int n) noexcept
-{
-    auto a = *ramps[0], b = *ramps[1], c = *ramps[2], d = *ramps[3];
-    float *oa = out[0], *ob = out[1], *oc = out[2], *od = out[3];
-    for (int i = 0; i < n; ++i)
-    {
-        oa[i] = a.getNextValue();
-        ob[i] = b.getNextValue();
-        oc[i] = c.getNextValue();
-        od[i] = d.getNextValue();
-    }
-    *ramps[0] = a;
-    *ramps[1] = b;
-    *ramps[2] = c;
-    *ramps[3] = d;
-}
-} // namespace
 
 VELTRANE_STAGE_ENTRY void EngineRamps::expand (int numSamples, RampBlocks& blocks) noexcept
 {
@@ -167,7 +146,7 @@ VELTRANE_ALWAYS_INLINE void EngineRamps::expandBody (int numSamples, RampBlocks&
     }
 
     for (int k = 0; k < padded; k += 4)
-        expandFour (moving + k, movingOut + k, n);
+        LinearRamp::stepFour (moving + k, movingOut + k, n);
 
     // dB ramps were stepped in decibels; they are read as gains.
     for (int k = 0; k < numPerSampleRamps; ++k)
