@@ -201,7 +201,9 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
     const float slowAbove = std::pow (10.0f, (highestThreshold + 8.0f) / 20.0f) * 1.001f;
 
     // The envelopes go to the detector buffer (each sample's input is read before its
-    // envelope is written).
+    // envelope is written), the reductions worked out inside the window to gains (-1 where
+    // none was: reductions are never negative), so the compression need not take their
+    // logarithm a second time.
     const float attack = detectorAttack;
     for (int i = 0; i < n; ++i)
     {
@@ -215,14 +217,16 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
         const float c = selectIfGreater (y, envelope, attack, release);
         envelope = (1.0f - c) * y + c * envelope;
 
+        float exact = -1.0f;
         if (envelope <= fastBelow)
             reduction = 0.0f;
         else if (envelope >= slowAbove)
             reduction = 60.0f;
         else
-            reduction = reductionFor (envelope, i);
+            exact = reduction = reductionFor (envelope, i);
 
         detector[i] = envelope;
+        gains[i] = exact;
     }
 
     reduction = reductionFor (envelope, n - 1);
@@ -234,7 +238,8 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
         return;
 
     for (int i = 0; i < n; ++i)
-        gains[i] = reductionFor (detector[i], i);
+        if (gains[i] < 0.0f)
+            gains[i] = reductionFor (detector[i], i);
 
     // 4:1 above the threshold, half of it made up again (at most M dB). Outside the
     // detector's recurrence, so the table reads of neighbouring samples overlap.
