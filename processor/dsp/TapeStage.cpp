@@ -10,6 +10,19 @@ namespace
 constexpr float engageThreshold = 0.0015f;  // the style engages once the amount exceeds 0.15 %
 constexpr float releaseThreshold = 0.0007f; // and lets go below 0.07 %
 
+// The level-dependent one-pole's coefficients from the 18 kHz .. 12 kHz table. The buffers
+// are restrict so that the table reads can be vector gathers (nothing written aliases them).
+VELTRANE_ALWAYS_INLINE void hfLossCoefficients (const float* __restrict table, const float* __restrict loss,
+                                                float* __restrict coefficients, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float t = 3200.0f * loss[i];
+        const int idx = std::clamp ((int) t, 0, 255);
+        coefficients[i] = table[idx] + (table[idx + 1] - table[idx]) * (t - (float) idx);
+    }
+}
+
 // Detector level in dB, limited to -160 dB below.
 inline float tapeLevelDb (float envelope) noexcept
 {
@@ -445,17 +458,15 @@ void TapeStage::blendBody (float* const* channels, int n, float* const* tone, fl
     // depend on nothing but their own sample, so they run as vector passes around the one-pole.
     const float* table = tapeHfLossTable.data();
     for (int c = 0; c < numChannels; ++c)
+    {
+        float* const toneOut = tone[c];
+        float* const bodyOut = body[c];
+        const float* const lossIn = loss[c];
         for (int i = 0; i < n; ++i)
-        {
-            const float amount = aX[i];
-            const float g = tone[c][i] + (body[c][i] - tone[c][i]) * amount;
-            tone[c][i] = g;
+            toneOut[i] = toneOut[i] + (bodyOut[i] - toneOut[i]) * aX[i];
 
-            // Level-dependent one-pole from the 18 kHz .. 12 kHz coefficient table.
-            const float t = 3200.0f * loss[c][i];
-            const int idx = juce::jlimit (0, 255, (int) t);
-            body[c][i] = table[idx] + (table[idx + 1] - table[idx]) * (t - (float) idx);
-        }
+        hfLossCoefficients (table, lossIn, bodyOut, n);
+    }
 
     // The one-pole alone, both channels side by side; its output replaces the coefficients.
     {
