@@ -171,3 +171,93 @@ inline void biquadChannels (std::vector<Biquad>& filters, const float* const* so
     if (c < numChannels)
         biquadInPlace (filters[(size_t) c], destination[c], numSamples);
 }
+
+//==============================================================================
+// One biquad on each of two channels, held open over several runs of samples: coefficients and
+// states are taken from the filters at construction and go back, snapped to zero as at the end of
+// a pass, in close(). Stepping sample i does exactly what biquadCascade does for that sample.
+class BiquadPair
+{
+public:
+    BiquadPair (Biquad& first, Biquad& second) noexcept : filters { &first, &second }
+    {
+        const float* a = first.coefficients->getRawCoefficients();
+        const float* b = second.coefficients->getRawCoefficients();
+        b0 = FloatPair::of (a[0], b[0]);
+        b1 = FloatPair::of (a[1], b[1]);
+        b2 = FloatPair::of (a[2], b[2]);
+        a1 = FloatPair::of (a[3], b[3]);
+        a2 = FloatPair::of (a[4], b[4]);
+        s1 = FloatPair::of (first.s1, second.s1);
+        s2 = FloatPair::of (first.s2, second.s2);
+    }
+
+    // Filters sample i of both channels in place.
+    VELTRANE_ALWAYS_INLINE void step (float* left, float* right, int i) noexcept
+    {
+        const FloatPair input = FloatPair::of (left[i], right[i]);
+        const FloatPair output = (input * b0) + s1;
+        s1 = (input * b1) - (output * a1) + s2;
+        s2 = (input * b2) - (output * a2);
+        left[i] = output.first();
+        right[i] = output.second();
+    }
+
+    void close() noexcept
+    {
+        float state[2][2] = { { s1.first(), s2.first() }, { s1.second(), s2.second() } };
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            juce::dsp::util::snapToZero (state[c][0]);
+            juce::dsp::util::snapToZero (state[c][1]);
+            filters[c]->s1 = state[c][0];
+            filters[c]->s2 = state[c][1];
+        }
+    }
+
+private:
+    Biquad* filters[2];
+    FloatPair b0, b1, b2, a1, a2, s1, s2;
+};
+
+// Two stereo biquads with a sample-by-sample pass between them: first in place on firstIO, then
+// between (from, to) for each run of samples (it reads first's output there and writes second's
+// input), then second in place on secondIO. The sub-block goes in runs of 32 samples, and while
+// first filters run k, second filters run k - 1 in the same loop: the two feedback chains
+// overlap instead of each waiting on its own, and between still sees whole runs (vector code).
+// Every filter sees the same samples in the same order as in two separate passes, and its
+// states are snapped once at the end, so the results are the same bit for bit.
+template <typename Between>
+void biquadPairsAround (BiquadPair& first, float* const (&firstIO)[2], Between&& between, BiquadPair& second,
+                        float* const (&secondIO)[2], int numSamples) noexcept
+{
+    constexpr int run = 32;
+    if (numSamples <= 0)
+        return;
+
+    int previous = 0, previousLength = juce::jmin (run, numSamples);
+    for (int i = 0; i < previousLength; ++i)
+        first.step (firstIO[0], firstIO[1], i);
+    between (0, previousLength);
+
+    for (int start = previousLength; start < numSamples; start += run)
+    {
+        const int length = juce::jmin (run, numSamples - start);
+        int j = 0;
+        for (; j < length; ++j)
+        {
+            first.step (firstIO[0], firstIO[1], start + j);
+            second.step (secondIO[0], secondIO[1], previous + j);
+        }
+        for (; j < previousLength; ++j)
+            second.step (secondIO[0], secondIO[1], previous + j);
+        between (start, start + length);
+        previous = start;
+        previousLength = length;
+    }
+    for (int j = 0; j < previousLength; ++j)
+        second.step (secondIO[0], secondIO[1], previous + j);
+
+    first.close();
+    second.close();
+}

@@ -387,25 +387,41 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processEngagedWith (const ChainContext& c
     // The compressed signal xc through the pre-emphasis.
     for (int c = 0; c < numChannels; ++c)
         std::copy (channels[c], channels[c] + n, pre[c]);
-    biquadCascade (preEmphasis, pre, pre, n);
 
     // Soft clip above 0.25, drive with the wandering bias, asymmetric tanh (the negative
-    // half is driven less).
-    for (int c = 0; c < numChannels; ++c)
+    // half is driven less); a copy for the high-pass.
+    auto saturate = [&] (int from, int to)
     {
-        const float* in = pre[c];
-        float* out = saturated[c];
-        auto saturate = [bias] (float y, float drive)
+        for (int c = 0; c < numChannels; ++c)
         {
-            float z = std::abs (y) > 0.25f ? y - 0.006f * y * y * y : y;
-            z = (4.0f * drive + 1.0f) * z + bias;
-            return fastTanh (z > 0.0f ? z : 0.8f * z);
-        };
-        for (int i = 0; i < n; ++i)
-            out[i] = saturate (in[i], W[i]);
-        std::copy (out, out + n, highPassed[c]);
+            const float* in = pre[c];
+            float* out = saturated[c];
+            float* copy = highPassed[c];
+            for (int i = from; i < to; ++i)
+            {
+                const float y = in[i];
+                float z = std::abs (y) > 0.25f ? y - 0.006f * y * y * y : y;
+                z = (4.0f * W[i] + 1.0f) * z + bias;
+                out[i] = copy[i] = fastTanh (z > 0.0f ? z : 0.8f * z);
+            }
+        }
+    };
+
+    if constexpr (numChannels == 2)
+    {
+        // Pre-emphasis, saturation and high-pass in one pipelined pass (see biquadPairsAround).
+        BiquadPair preFilters (*preEmphasis[0][0], *preEmphasis[1][0]);
+        BiquadPair highPassFilters (*highPass[0][0], *highPass[1][0]);
+        float* const preIO[2] = { pre[0], pre[1] };
+        float* const highPassIO[2] = { highPassed[0], highPassed[1] };
+        biquadPairsAround (preFilters, preIO, saturate, highPassFilters, highPassIO, n);
     }
-    biquadCascade (highPass, highPassed, highPassed, n);
+    else
+    {
+        biquadCascade (preEmphasis, pre, pre, n);
+        saturate (0, n);
+        biquadCascade (highPass, highPassed, highPassed, n);
+    }
 
     // High-frequency cubic trim (in place of the saturated samples) and the blend.
     for (int c = 0; c < numChannels; ++c)
