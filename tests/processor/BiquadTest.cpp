@@ -182,8 +182,11 @@ TEST (Biquad, PipelinedPairsMatchSeparatePasses)
 
         for (int c = 0; c < 2; ++c)
         {
-            ASSERT_EQ (0, std::memcmp (pipedFirst[c].data(), sepFirst[c].data(), sizeof (float) * (size_t) length)) << length;
-            ASSERT_EQ (0, std::memcmp (pipedSecond[c].data(), sepSecond[c].data(), sizeof (float) * (size_t) length)) << length;
+            if (length > 0) // an empty vector's data may be null, which memcmp must not get
+            {
+                ASSERT_EQ (0, std::memcmp (pipedFirst[c].data(), sepFirst[c].data(), sizeof (float) * (size_t) length)) << length;
+                ASSERT_EQ (0, std::memcmp (pipedSecond[c].data(), sepSecond[c].data(), sizeof (float) * (size_t) length)) << length;
+            }
             for (int stage = 0; stage < 2; ++stage)
             {
                 EXPECT_EQ (piped[stage][c].s1, separate[stage][c].s1) << length;
