@@ -113,7 +113,7 @@ void setKnobs (MorvVeltraneAudioProcessor& p, int block, bool moving)
     for (const auto& knob : everyStyleKnobs)
     {
         const float phase = moving ? 0.05f * (float) block + 0.7f * (float) k++ : 0.0f;
-        p.rawParameterValues[(size_t) knob.index]->store (knob.centre + knob.swing * std::sin (phase));
+        p.getRawParameterValues()[(size_t) knob.index]->store (knob.centre + knob.swing * std::sin (phase));
     }
 }
 

@@ -50,17 +50,17 @@ std::vector<float> renderEveryStyle (const WideCase& c, bool wide)
     for (int b = 0; b < 40; ++b)
     {
         const float s = std::sin (0.3f * (float) b);
-        p.rawParameterValues[kInputGain]->store (2.0f * s);
-        p.rawParameterValues[kOutputGain]->store (-1.0f + s);
-        p.rawParameterValues[kToneTilt]->store (3.0f * s);
-        p.rawParameterValues[kDepthGain]->store (2.0f * s);
-        p.rawParameterValues[kLowCutFreq]->store (60.0f + 30.0f * s);
-        p.rawParameterValues[kHighCutFreq]->store (15000.0f + 3000.0f * s);
-        p.rawParameterValues[kOutputHpf]->store (30.0f + 15.0f * s);
-        p.rawParameterValues[kOutputLpf]->store (17000.0f + 2000.0f * s);
-        p.rawParameterValues[kFetMix]->store (90.0f + 10.0f * s);
-        p.rawParameterValues[kUreiMix]->store (90.0f + 10.0f * s);
-        p.rawParameterValues[kGlobalMix]->store (b % 8 < 4 ? 100.0f : 95.0f);
+        p.getRawParameterValues()[kInputGain]->store (2.0f * s);
+        p.getRawParameterValues()[kOutputGain]->store (-1.0f + s);
+        p.getRawParameterValues()[kToneTilt]->store (3.0f * s);
+        p.getRawParameterValues()[kDepthGain]->store (2.0f * s);
+        p.getRawParameterValues()[kLowCutFreq]->store (60.0f + 30.0f * s);
+        p.getRawParameterValues()[kHighCutFreq]->store (15000.0f + 3000.0f * s);
+        p.getRawParameterValues()[kOutputHpf]->store (30.0f + 15.0f * s);
+        p.getRawParameterValues()[kOutputLpf]->store (17000.0f + 2000.0f * s);
+        p.getRawParameterValues()[kFetMix]->store (90.0f + 10.0f * s);
+        p.getRawParameterValues()[kUreiMix]->store (90.0f + 10.0f * s);
+        p.getRawParameterValues()[kGlobalMix]->store (b % 8 < 4 ? 100.0f : 95.0f);
 
         veltrane::test::fillTestSignal (block, 48000.0, b * blockSize, 0.7f);
         for (int ch = 0; ch < c.channels; ++ch)
@@ -96,7 +96,7 @@ TEST (WideVectors, AvxBuildGivesThePlainBuildsOutputBitForBit)
         ASSERT_EQ (plain.size(), wide.size()) << c.name;
         size_t differing = 0;
         for (size_t i = 0; i < plain.size(); ++i)
-            differing += std::memcmp (&plain[i], &wide[i], sizeof (float)) != 0 ? 1 : 0;
+            differing += std::memcmp (&plain[i], &wide[i], sizeof (float)) != 0 ? 1u : 0u;
         EXPECT_EQ (differing, 0u) << c.name;
 
         float peak = 0.0f;
