@@ -93,5 +93,3 @@ void BM_ProcessBlockAutomatedWithRequests (benchmark::State& state) { runAutomat
 BENCHMARK (BM_ProcessBlockAutomated)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockAutomatedWithRequests)->Unit (benchmark::kMicrosecond);
 } // namespace
-
-BENCHMARK_MAIN();

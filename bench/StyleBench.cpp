@@ -22,7 +22,8 @@ void setParameter (juce::AudioProcessor& processor, const juce::String& id, floa
                 ranged->setValueNotifyingHost (ranged->convertTo0to1 (value));
 }
 
-void runChain (benchmark::State& state, const std::function<void (MorvVeltraneAudioProcessor&)>& configure)
+void runChain (benchmark::State& state, const std::function<void (MorvVeltraneAudioProcessor&)>& configure,
+               const std::function<void (MorvVeltraneAudioProcessor&, int)>& everyBlock = {})
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     MorvVeltraneAudioProcessor processor;
@@ -52,8 +53,11 @@ void runChain (benchmark::State& state, const std::function<void (MorvVeltraneAu
     }
 
     int offset = 0;
+    int blockIndex = 0;
     for (auto _ : state)
     {
+        if (everyBlock)
+            everyBlock (processor, blockIndex++);
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, source, c, offset, benchBlock);
         offset = (offset + benchBlock) % source.getNumSamples();
@@ -82,6 +86,51 @@ void BM_ChainEveryStyleAtFull (benchmark::State& state)
               });
 }
 BENCHMARK (BM_ChainEveryStyleAtFull)->Arg (0)->Arg (1)->Arg (2)->ArgName ("mode")->Unit (benchmark::kMicrosecond);
+
+// Every style at 100 with every continuous knob away from its default: both cut filters and
+// both output filters in, a little gain, tilt and depth, the mix just under 100. Settled: the
+// reference for the automated case below.
+struct KnobSetting
+{
+    ParamIndex index;
+    float centre;
+    float swing; // how far the automated case moves it either way
+};
+
+constexpr KnobSetting everyStyleKnobs[] = {
+    { kInputGain, 1.0f, 1.0f },      { kOutputGain, -1.0f, 1.0f },    { kDepthGain, 1.0f, 1.0f },
+    { kToneTilt, 2.0f, 1.5f },       { kLowCutFreq, 60.0f, 20.0f },   { kHighCutFreq, 16000.0f, 2000.0f },
+    { kOutputHpf, 30.0f, 10.0f },    { kOutputLpf, 18000.0f, 1500.0f }, { kFetMix, 98.0f, 2.0f },
+    { kTubeMix, 98.0f, 2.0f },       { kTapeMix, 98.0f, 2.0f },       { kUreiMix, 98.0f, 2.0f },
+    { kSslMix, 98.0f, 2.0f },        { kNeveMix, 98.0f, 2.0f },       { kGlobalMix, 98.0f, 2.0f },
+};
+
+void setKnobs (MorvVeltraneAudioProcessor& p, int block, bool moving)
+{
+    // As a host plays automation: each knob follows its own slow curve and gets a new value
+    // before every block.
+    int k = 0;
+    for (const auto& knob : everyStyleKnobs)
+    {
+        const float phase = moving ? 0.05f * (float) block + 0.7f * (float) k++ : 0.0f;
+        p.getRawParameterValues()[(size_t) knob.index]->store (knob.centre + knob.swing * std::sin (phase));
+    }
+}
+
+void BM_ChainEveryStyleKnobsSettled (benchmark::State& state)
+{
+    runChain (state, [] (MorvVeltraneAudioProcessor& p) { setKnobs (p, 0, false); });
+}
+BENCHMARK (BM_ChainEveryStyleKnobsSettled)->Unit (benchmark::kMicrosecond);
+
+// The same with every one of those knobs moving before every block.
+void BM_ChainEveryStyleKnobsAutomated (benchmark::State& state)
+{
+    runChain (
+        state, [] (MorvVeltraneAudioProcessor& p) { setKnobs (p, 0, false); },
+        [] (MorvVeltraneAudioProcessor& p, int block) { setKnobs (p, block, true); });
+}
+BENCHMARK (BM_ChainEveryStyleKnobsAutomated)->Unit (benchmark::kMicrosecond);
 
 void BM_ChainOneStyleAtFull (benchmark::State& state)
 {

@@ -1,9 +1,11 @@
 #include "editor/AbCompare.h"
 
+#include "components/EmbeddedDialogStack.h"
 #include "components/EmbeddedFonts.h"
-#include "editor/PluginEditor.h"
+#include "editor/EditorChildren.h"
+#include "editor/EditorLayers.h"
 #include "editor/StateClipboard.h"
-#include "processor/PluginProcessor.h"
+#include "processor/state/AbStateSlots.h"
 #include "processor/state/StateSlot.h"
 #include "processor/state/StateXml.h"
 
@@ -97,33 +99,51 @@ private:
 } // namespace
 
 //==============================================================================
-AbCompare::AbCompare (MorvVeltraneAudioProcessorEditor& editorToUse)
-    : editor (editorToUse)
+AbCompare::AbCompare (EditorChildren& childrenToUse, EditorLayers& layersToUse, AbStateSlots& slotsToUse,
+                      juce::AudioProcessorValueTreeState& treeToUse, MorvDialog::EmbeddedDialogStack& dialogsToUse,
+                      juce::Component& windowToOpenOver, const bool& closing)
+    : children (childrenToUse),
+      layers (layersToUse),
+      slots (slotsToUse),
+      tree (treeToUse),
+      dialogs (dialogsToUse),
+      window (windowToOpenOver),
+      windowClosing (closing)
 {
+}
+
+BarButton& AbCompare::buttonFor (int slot)
+{
+    return slot == 0 ? children.stateAButton : children.stateBButton;
+}
+
+void AbCompare::liveSlotChanged()
+{
+    if (onLiveSlotChanged != nullptr)
+        onLiveSlotChanged();
 }
 
 void AbCompare::selectSlot (int slot)
 {
-    auto& slots = editor.getProcessor().getStateSlots();
     if (clampSlot (slot) == 0)
         slots.switchToStateA();
     else
         slots.switchToStateB();
 
     updateSlotButtons();
-    editor.getPresetBar().updatePresetDisplay();
+    liveSlotChanged();
 }
 
 void AbCompare::switchToOtherSlot()
 {
-    selectSlot (editor.getProcessor().getStateSlots().isStateA() ? 1 : 0);
+    selectSlot (slots.isStateA() ? 1 : 0);
 }
 
 void AbCompare::updateSlotButtons()
 {
-    const auto aLive = editor.getProcessor().getStateSlots().isStateA();
-    editor.stateAButton.setSelected (aLive);
-    editor.stateBButton.setSelected (! aLive);
+    const auto aLive = slots.isStateA();
+    children.stateAButton.setSelected (aLive);
+    children.stateBButton.setSelected (! aLive);
 }
 
 //==============================================================================
@@ -135,12 +155,12 @@ bool AbCompare::clipboardHoldsPasteableState() const
         const juce::ScopedLock lock (clipboard.lock);
         copyBlob (data, clipboard.stateData);
     }
-    return isPasteableState (data, editor.getValueTreeState().state.getType());
+    return isPasteableState (data, tree.state.getType());
 }
 
 void AbCompare::showStateMenu (int index, juce::Component& button)
 {
-    if (editor.isShuttingDown())
+    if (windowClosing)
         return;
 
     index = clampSlot (index);
@@ -149,32 +169,31 @@ void AbCompare::showStateMenu (int index, juce::Component& button)
     // must not keep the editor's look-and-feel or listener.
     if (stateMenuBox != nullptr)
         dismissStateMenu();
-    editor.getPresetMenu().dismiss();
+    if (onBeforeOpen != nullptr)
+        onBeforeOpen();
 
     const auto canPaste = clipboardHoldsPasteableState();
-    juce::Component::SafePointer<MorvVeltraneAudioProcessorEditor> safeEditor (&editor);
-    auto buttonFor = [] (MorvVeltraneAudioProcessorEditor& e, int slot) -> BarButton&
-    { return slot == 0 ? e.stateAButton : e.stateBButton; };
+    juce::WeakReference<AbCompare> safeThis (this);
 
-    auto copyToOther = [safeEditor, index]
+    auto copyToOther = [safeThis, index]
     {
-        if (safeEditor != nullptr)
-            safeEditor->getAbCompare().copySlotToOther (index);
+        if (safeThis != nullptr)
+            safeThis->copySlotToOther (index);
     };
-    auto copyState = [safeEditor, index, buttonFor]
+    auto copyState = [safeThis, index]
     {
-        if (safeEditor != nullptr && safeEditor->getAbCompare().copyStateToClipboard (index))
-            safeEditor->flashButtonOverlay (buttonFor (*safeEditor, index), 0.3f);
+        if (safeThis != nullptr && safeThis->copyStateToClipboard (index))
+            safeThis->layers.flashButtonOverlay (safeThis->buttonFor (index), 0.3f);
     };
-    auto pasteState = [safeEditor, index, buttonFor]
+    auto pasteState = [safeThis, index]
     {
-        if (safeEditor != nullptr && safeEditor->getAbCompare().pasteStateFromClipboard (index))
-            safeEditor->flashButtonOverlay (buttonFor (*safeEditor, index), 0.35f);
+        if (safeThis != nullptr && safeThis->pasteStateFromClipboard (index))
+            safeThis->layers.flashButtonOverlay (safeThis->buttonFor (index), 0.35f);
     };
-    auto reset = [safeEditor, index, buttonFor]
+    auto reset = [safeThis, index]
     {
-        if (safeEditor != nullptr && safeEditor->getAbCompare().resetStateSlot (index))
-            safeEditor->flashButtonOverlay (buttonFor (*safeEditor, index), 0.3f);
+        if (safeThis != nullptr && safeThis->resetStateSlot (index))
+            safeThis->layers.flashButtonOverlay (safeThis->buttonFor (index), 0.3f);
     };
 
     auto menu = std::make_unique<MorvStateMenu> (index == 1 ? "Copy B to A" : "Copy A to B", canPaste,
@@ -182,17 +201,16 @@ void AbCompare::showStateMenu (int index, juce::Component& button)
                                                  std::move (pasteState), std::move (reset));
     menu->setSize (menuWidth, menuHeight);
 
-    const auto pointingArea = editor.getLocalArea (button.getParentComponent(), button.getBounds()).translated (0, -12);
-    auto& box = editor.launchMenuBox (std::move (menu), pointingArea);
+    const auto pointingArea = window.getLocalArea (button.getParentComponent(), button.getBounds()).translated (0, -12);
+    auto& box = layers.launchMenuBox (std::move (menu), pointingArea);
     // The box placed itself with the border and arrow of the look it was born with; placed
     // again without them, it is exactly the menu's size and lies against the pointing area.
-    box.updatePosition (pointingArea, editor.getLocalBounds());
-    editor.fadeInMenuBox (box);
+    box.updatePosition (pointingArea, window.getLocalBounds());
+    layers.fadeInMenuBox (box);
 
     stateMenuBox = &box;
-    editor.refreshPanelsAndOverlays();
+    layers.refreshPanelsAndOverlays();
 
-    auto& dialogs = editor.getDialogs();
     if (dialogs.getOpenDialogCount() > 0)
         if (auto* dialog = dialogs.getTopDialog())
             dialog->toFront (true);
@@ -206,7 +224,7 @@ void AbCompare::dismissStateMenu()
         manager != nullptr && manager->currentThreadHasLockedMessageManager())
     {
         if (auto* box = stateMenuBox.getComponent())
-            editor.releaseMenuBox (*box);
+            layers.releaseMenuBox (*box);
     }
     stateMenuBox = nullptr;
 }
@@ -221,7 +239,6 @@ void AbCompare::boxBeingDeleted (juce::Component& component)
 bool AbCompare::copyStateToClipboard (int slot)
 {
     slot = clampSlot (slot);
-    auto& slots = editor.getProcessor().getStateSlots();
 
     juce::MemoryBlock block;
     if (! slots.getSlotStateBlob (slot, block))
@@ -261,10 +278,9 @@ bool AbCompare::pasteStateFromClipboard (int slot)
         baseline = clipboard.baseline;
     }
 
-    if (! isPasteableState (data, editor.getValueTreeState().state.getType()))
+    if (! isPasteableState (data, tree.state.getType()))
         return false;
 
-    auto& slots = editor.getProcessor().getStateSlots();
     if (! slots.loadSlotState (slot, data))
         return false;
 
@@ -276,7 +292,7 @@ bool AbCompare::pasteStateFromClipboard (int slot)
 bool AbCompare::resetStateSlot (int slot)
 {
     slot = clampSlot (slot);
-    if (! editor.getProcessor().getStateSlots().resetSlotToDefault (slot))
+    if (! slots.resetSlotToDefault (slot))
         return false;
 
     refreshAfterStateChange (slot);
@@ -289,7 +305,7 @@ bool AbCompare::copySlotToOther (int from)
     const auto to = 1 - from;
 
     // A copy that fails shows nothing: a flash would tell the user it had worked.
-    if (! editor.getProcessor().getStateSlots().copySlot (from, to))
+    if (! slots.copySlot (from, to))
         return false;
 
     refreshAfterStateChange (to);
@@ -299,26 +315,25 @@ bool AbCompare::copySlotToOther (int from)
 
 bool AbCompare::copyLiveSlotToOther()
 {
-    return copySlotToOther (editor.getProcessor().getStateSlots().isStateA() ? 0 : 1);
+    return copySlotToOther (slots.isStateA() ? 0 : 1);
 }
 
 void AbCompare::refreshAfterStateChange (int slot)
 {
     slot = clampSlot (slot);
-    const auto live = editor.getProcessor().getStateSlots().isStateA() ? 0 : 1;
+    const auto live = slots.isStateA() ? 0 : 1;
     if (slot == live)
-        editor.getPresetBar().updatePresetDisplay();
+        liveSlotChanged();
 
-    editor.refreshPanelsAndOverlays();
-    editor.repaint();
+    layers.refreshPanelsAndOverlays();
+    window.repaint();
 }
 
 void AbCompare::flashStateButton (int index)
 {
     auto target = index;
     if ((unsigned) index > 1u)
-        target = editor.getProcessor().getStateSlots().isStateA() ? 1 : 0;
+        target = slots.isStateA() ? 1 : 0;
 
-    auto& button = target == 0 ? editor.stateAButton : editor.stateBButton;
-    editor.flashButtonOverlay (button, 0.4f, juce::Colour::fromString ("FFb84444"), 2);
+    layers.flashButtonOverlay (buttonFor (target), 0.4f, juce::Colour::fromString ("FFb84444"), 2);
 }

@@ -1,8 +1,18 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
-class MorvVeltraneAudioProcessorEditor;
+#include <functional>
+
+class AbStateSlots;
+class BarButton;
+class EditorChildren;
+class EditorLayers;
+
+namespace MorvDialog
+{
+class EmbeddedDialogStack;
+}
 
 // A/B compare in the top bar: the "A" and "B" buttons show and switch the live slot, and a
 // right-click on either opens the state menu (copy to the other slot, copy and paste through the
@@ -11,7 +21,16 @@ class MorvVeltraneAudioProcessorEditor;
 class AbCompare
 {
 public:
-    explicit AbCompare (MorvVeltraneAudioProcessorEditor& editorToUse);
+    // The state menu opens over `window`; nothing opens once `windowClosing` is true.
+    AbCompare (EditorChildren& children, EditorLayers& layers, AbStateSlots& slots,
+               juce::AudioProcessorValueTreeState& tree, MorvDialog::EmbeddedDialogStack& dialogs,
+               juce::Component& window, const bool& windowClosing);
+
+    // Runs before the state menu opens (the window closes its other menu there).
+    std::function<void()> onBeforeOpen;
+    // Runs when another slot became live or the live slot's state was replaced (the window
+    // shows the live preset again).
+    std::function<void()> onLiveSlotChanged;
 
     // A click on "A" (0) or "B" (1): that slot becomes live.
     void selectSlot (int slot);
@@ -42,8 +61,19 @@ public:
     void boxBeingDeleted (juce::Component& component);
 
 private:
-    MorvVeltraneAudioProcessorEditor& editor;
+    void liveSlotChanged();
+    BarButton& buttonFor (int slot);
+
+    EditorChildren& children;
+    EditorLayers& layers;
+    AbStateSlots& slots;
+    juce::AudioProcessorValueTreeState& tree;
+    MorvDialog::EmbeddedDialogStack& dialogs;
+    juce::Component& window;
+    const bool& windowClosing;
+
     juce::Component::SafePointer<juce::CallOutBox> stateMenuBox;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (AbCompare)
     JUCE_DECLARE_NON_COPYABLE (AbCompare)
 };

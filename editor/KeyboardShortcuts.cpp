@@ -1,8 +1,6 @@
 #include "editor/KeyboardShortcuts.h"
 
-#include "editor/PluginEditor.h"
-#include "processor/Parameters.h"
-#include "processor/PluginProcessor.h"
+#include "components/EmbeddedDialogStack.h"
 
 bool isTextEditorFocused()
 {
@@ -13,38 +11,44 @@ bool isTextEditorFocused()
 }
 
 //==============================================================================
-// Turns key presses that reach the editor into its commands. Keys it does not use go on to
+// Turns key presses that reach the window into its commands. Keys it does not use go on to
 // JUCE and the host.
 class KeyboardShortcuts::InfoKeyListener : public juce::KeyListener
 {
 public:
-    explicit InfoKeyListener (MorvVeltraneAudioProcessorEditor& editorToUse) : editor (&editorToUse) {}
+    InfoKeyListener (KeyboardShortcuts& ownerToUse, juce::Component& windowToUse)
+        : owner (ownerToUse), window (&windowToUse)
+    {
+    }
 
     bool keyPressed (const juce::KeyPress& key, juce::Component*) override
     {
-        if (editor == nullptr || isTextEditorFocused() || ! editor->areShortcutsEnabled())
+        if (window == nullptr || isTextEditorFocused() || ! owner.areShortcutsEnabled())
             return false;
 
         // A confirmation or name dialog is answered first; letters typed meanwhile must not
         // step presets, switch slots or delete the wrong preset behind it.
-        if (editor->getDialogs().getOpenDialogCount() > 0)
+        if (owner.dialogs.getOpenDialogCount() > 0)
             return false;
 
         const auto command = commandForKey (key);
         if (command == 0)
             return false;
 
-        editor->handleCommandMessage (command);
+        // Carried out at once, before the key press returns.
+        owner.handleCommand (command);
         return true;
     }
 
 private:
-    juce::Component::SafePointer<MorvVeltraneAudioProcessorEditor> editor;
+    KeyboardShortcuts& owner;
+    juce::Component::SafePointer<juce::Component> window;
 };
 
 //==============================================================================
-KeyboardShortcuts::KeyboardShortcuts (MorvVeltraneAudioProcessorEditor& editorToUse)
-    : editor (editorToUse)
+KeyboardShortcuts::KeyboardShortcuts (juce::Component& windowToUse, const MorvDialog::EmbeddedDialogStack& dialogsToCheck,
+                                      std::function<bool()> shortcutsEnabled)
+    : window (windowToUse), dialogs (dialogsToCheck), areShortcutsEnabled (std::move (shortcutsEnabled))
 {
 }
 
@@ -55,8 +59,8 @@ void KeyboardShortcuts::attach()
     if (keyListener != nullptr)
         return;
 
-    keyListener = std::make_unique<InfoKeyListener> (editor);
-    editor.addKeyListener (keyListener.get());
+    keyListener = std::make_unique<InfoKeyListener> (*this, window);
+    window.addKeyListener (keyListener.get());
 }
 
 void KeyboardShortcuts::detach()
@@ -64,7 +68,7 @@ void KeyboardShortcuts::detach()
     if (keyListener == nullptr)
         return;
 
-    editor.removeKeyListener (keyListener.get());
+    window.removeKeyListener (keyListener.get());
     keyListener.reset();
 }
 
@@ -95,51 +99,10 @@ int KeyboardShortcuts::commandForKey (const juce::KeyPress& key)
 
 bool KeyboardShortcuts::handleCommand (int commandId)
 {
-    switch (commandId)
-    {
-        case EditorCommands::toggleExtraControls:
-            editor.getSidePanels().toggleExtraControlsFromShortcut();
-            return true;
+    const auto command = commands.find (commandId);
+    if (command == commands.end() || command->second == nullptr)
+        return false;
 
-        case EditorCommands::switchSlot:
-            editor.getAbCompare().switchToOtherSlot();
-            return true;
-
-        case EditorCommands::toggleBypass:
-            if (auto* bypass = editor.getValueTreeState().getParameter (ParamIDs::bypassOn))
-            {
-                bypass->beginChangeGesture();
-                bypass->setValueNotifyingHost (bypass->getValue() < 0.5f ? 1.0f : 0.0f);
-                bypass->endChangeGesture();
-            }
-            return true;
-
-        case EditorCommands::copyLiveSlot:
-            editor.getAbCompare().copyLiveSlotToOther();
-            return true;
-
-        case EditorCommands::togglePresetMenu:
-            editor.getPresetMenu().togglePresetMenu();
-            return true;
-
-        case EditorCommands::nextPreset:
-            editor.buttonClicked (&editor.nextPresetButton);
-            return true;
-
-        case EditorCommands::previousPreset:
-            editor.buttonClicked (&editor.prevPresetButton);
-            return true;
-
-        case EditorCommands::cycleCleanMode:
-            cycleChoiceParameter (editor.getValueTreeState(), ParamIDs::cleanMode);
-            editor.getModeButtons().updateCleanModeButton();
-            return true;
-
-        case EditorCommands::toggleV3Panel:
-            editor.getSidePanels().toggleV3Panel();
-            return true;
-
-        default:
-            return false;
-    }
+    command->second();
+    return true;
 }

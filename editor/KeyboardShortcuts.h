@@ -2,11 +2,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 
-class MorvVeltraneAudioProcessorEditor;
+namespace MorvDialog
+{
+class EmbeddedDialogStack;
+}
 
-// The editor's command ids; the key listener sends them to the editor's handleCommandMessage.
+// The editor's command ids: the key listener carries them out, and a command message with one
+// of them reaches the same commands through the window's handleCommandMessage.
 namespace EditorCommands
 {
 enum : int
@@ -27,15 +33,21 @@ enum : int
 bool isTextEditorFocused();
 
 // The editor's keyboard shortcuts: the letters I, A, B, C, P, M and G, and Shift with the left or
-// right arrow. Silent while a text field has the focus, while a dialog is open and while the user
-// has switched the shortcuts off. Message thread.
+// right arrow. A key press that reaches the window becomes a command id, carried out through the
+// command table, which the window fills. Silent while a text field has the focus, while a
+// dialog is open and while the user has switched the shortcuts off. Message thread.
 class KeyboardShortcuts
 {
 public:
-    explicit KeyboardShortcuts (MorvVeltraneAudioProcessorEditor& editorToUse);
+    // `areShortcutsEnabled` reads the user's setting.
+    KeyboardShortcuts (juce::Component& window, const MorvDialog::EmbeddedDialogStack& dialogs,
+                       std::function<bool()> areShortcutsEnabled);
     ~KeyboardShortcuts();
 
-    // Registers and removes the key listener on the editor.
+    // What each command id does.
+    std::map<int, std::function<void()>> commands;
+
+    // Registers and removes the key listener on the window.
     void attach();
     void detach();
 
@@ -48,7 +60,9 @@ public:
 private:
     class InfoKeyListener;
 
-    MorvVeltraneAudioProcessorEditor& editor;
+    juce::Component& window;
+    const MorvDialog::EmbeddedDialogStack& dialogs;
+    std::function<bool()> areShortcutsEnabled;
     std::unique_ptr<InfoKeyListener> keyListener;
 
     JUCE_DECLARE_NON_COPYABLE (KeyboardShortcuts)

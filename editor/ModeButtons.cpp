@@ -1,16 +1,12 @@
 #include "editor/ModeButtons.h"
 
-#include "editor/PluginEditor.h"
+#include "editor/ButtonColours.h"
+#include "editor/EditorChildren.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 
 namespace
 {
-juce::Colour hex (const char* argb)
-{
-    return juce::Colour::fromString (argb);
-}
-
 const char* const cleanModeTexts[] = { "VELT", "VELTTER", "CLEAN" };
 const char* const clipModeTexts[] = { "OFF", "SAFE", "AGGRO" };
 
@@ -19,30 +15,6 @@ int clampChoice (int index) noexcept
     return juce::jlimit (0, 2, index);
 }
 } // namespace
-
-ColourSet toggleButtonColours (bool on)
-{
-    if (on)
-        return { hex ("FFD368AC"), juce::Colours::white, hex ("FFDC91C2") };
-    return { hex ("FF2D2D2D"), juce::Colours::white, hex ("FF4C4C4C") };
-}
-
-ColourSet modeButtonColours (int index)
-{
-    switch (index)
-    {
-        case 1: return { hex ("FFD368AC"), juce::Colours::white, hex ("FFDC91C2") };
-        case 2: return { juce::Colours::white, hex ("FFD368AC"), hex ("FFE0A2CB") };
-        default: return { hex ("FF2D2D2D"), juce::Colours::white, hex ("FF4C4C4C") };
-    }
-}
-
-void setBarButtonColours (BarButton& button, const ColourSet& colours)
-{
-    button.setFillAndTextColours (colours.fill, colours.text);
-    button.getProperties().set ("hoverARGB", (int) colours.hover.getARGB());
-    button.repaint();
-}
 
 int getChoiceParameterIndex (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {
@@ -81,47 +53,56 @@ bool isParameterOn (juce::AudioProcessorValueTreeState& tree, const juce::String
     return parameter != nullptr && parameter->getValue() > 0.5f;
 }
 
+void toggleParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
+{
+    if (auto* parameter = tree.getParameter (id))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 1.0f : 0.0f);
+        parameter->endChangeGesture();
+    }
+}
+
 //==============================================================================
-ModeButtons::ModeButtons (MorvVeltraneAudioProcessorEditor& editorToUse)
-    : editor (editorToUse)
+ModeButtons::ModeButtons (EditorChildren& childrenToShow, juce::AudioProcessorValueTreeState& treeToRead,
+                          MorvVeltraneAudioProcessor& processorToUse)
+    : children (childrenToShow), tree (treeToRead), processor (processorToUse)
 {
 }
 
 void ModeButtons::updateCleanModeButton()
 {
-    const auto index = getChoiceParameterIndex (editor.getValueTreeState(), ParamIDs::cleanMode);
-    editor.cleanModeButton.setButtonText (cleanModeTexts[index]);
-    setBarButtonColours (editor.cleanModeButton, modeButtonColours (index));
+    const auto index = getChoiceParameterIndex (tree, ParamIDs::cleanMode);
+    children.cleanModeButton.setButtonText (cleanModeTexts[index]);
+    setBarButtonColours (children.cleanModeButton, modeButtonColours (index));
 }
 
 void ModeButtons::updateClipModeButton()
 {
-    const auto index = getChoiceParameterIndex (editor.getValueTreeState(), ParamIDs::clipMode);
-    editor.clipModeButton.setButtonText (clipModeTexts[index]);
-    setBarButtonColours (editor.clipModeButton, modeButtonColours (index));
+    const auto index = getChoiceParameterIndex (tree, ParamIDs::clipMode);
+    children.clipModeButton.setButtonText (clipModeTexts[index]);
+    setBarButtonColours (children.clipModeButton, modeButtonColours (index));
 }
 
 void ModeButtons::updateClarityAndAutoGainButtons()
 {
-    auto& tree = editor.getValueTreeState();
     const auto clarity = isParameterOn (tree, ParamIDs::clarityOn);
     const auto autoGain = isParameterOn (tree, ParamIDs::autoGainOn);
 
-    editor.clarityButton.setButtonText (clarity ? "CLARITY" : "TILT");
-    setBarButtonColours (editor.clarityButton, toggleButtonColours (clarity));
-    setBarButtonColours (editor.autoGainButton, toggleButtonColours (autoGain));
+    children.clarityButton.setButtonText (clarity ? "CLARITY" : "TILT");
+    setBarButtonColours (children.clarityButton, toggleButtonColours (clarity));
+    setBarButtonColours (children.autoGainButton, toggleButtonColours (autoGain));
 }
 
 void ModeButtons::updateV3Button()
 {
-    auto& processor = editor.getProcessor();
     const auto on = processor.getV3Enabled();
 
-    editor.v3Button.setButtonText (on ? "V3 ON" : "V3 OFF");
-    setBarButtonColours (editor.v3Button, toggleButtonColours (on));
-    editor.v3AmountKnob.setValue (processor.getV3Amount(), juce::dontSendNotification);
-    editor.v3Button.setEnabled (true);
-    editor.v3AmountKnob.setEnabled (true);
+    children.v3Button.setButtonText (on ? "V3 ON" : "V3 OFF");
+    setBarButtonColours (children.v3Button, toggleButtonColours (on));
+    children.v3AmountKnob.setValue (processor.getV3Amount(), juce::dontSendNotification);
+    children.v3Button.setEnabled (true);
+    children.v3AmountKnob.setEnabled (true);
 }
 
 void ModeButtons::updateAll()
@@ -131,23 +112,41 @@ void ModeButtons::updateAll()
     updateClarityAndAutoGainButtons();
 }
 
+void ModeButtons::cycleCleanMode()
+{
+    cycleChoiceParameter (tree, ParamIDs::cleanMode);
+    updateCleanModeButton();
+}
+
+void ModeButtons::cycleClipMode()
+{
+    cycleChoiceParameter (tree, ParamIDs::clipMode);
+    updateClipModeButton();
+}
+
+void ModeButtons::toggleV3()
+{
+    processor.setV3Enabled (! processor.getV3Enabled());
+    updateV3Button();
+}
+
 void ModeButtons::updateBackgroundForCleanMode (bool animated)
 {
-    const auto index = getChoiceParameterIndex (editor.getValueTreeState(), ParamIDs::cleanMode);
+    const auto index = getChoiceParameterIndex (tree, ParamIDs::cleanMode);
 
     if (animated)
     {
-        editor.mode1BackgroundOverlay.fadeTo (index == 1);
-        editor.mode2BackgroundOverlay.fadeTo (index == 2);
+        children.mode1BackgroundOverlay.fadeTo (index == 1);
+        children.mode2BackgroundOverlay.fadeTo (index == 2);
     }
     else
     {
-        editor.mode1BackgroundOverlay.setOpacity (index == 1 ? 1.0f : 0.0f);
-        editor.mode2BackgroundOverlay.setOpacity (index == 2 ? 1.0f : 0.0f);
+        children.mode1BackgroundOverlay.setOpacity (index == 1 ? 1.0f : 0.0f);
+        children.mode2BackgroundOverlay.setOpacity (index == 2 ? 1.0f : 0.0f);
     }
 
     // The CLEAN image lies at the very back, the VELTTER image just in front of it, and both
     // behind every other child; the base image is the window's own painting.
-    editor.mode1BackgroundOverlay.toBack();
-    editor.mode2BackgroundOverlay.toBack();
+    children.mode1BackgroundOverlay.toBack();
+    children.mode2BackgroundOverlay.toBack();
 }

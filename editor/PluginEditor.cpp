@@ -1,6 +1,5 @@
 #include "editor/PluginEditor.h"
 
-#include "components/EmbeddedFonts.h"
 #include "components/EmbeddedImages.h"
 #include "editor/EditorLayout.h"
 #include "processor/Parameters.h"
@@ -10,240 +9,59 @@
 
 namespace
 {
-constexpr int menuFadeMs = 150;
-
-juce::Rectangle<int> toRect (const EditorLayout::Box& box)
-{
-    return { box.x, box.y, box.w, box.h };
-}
-
 // The parameters whose changes the window itself shows (the knobs and switches follow their
 // own attachments).
 const char* const listenedParameterIds[] = { ParamIDs::bypassOn, ParamIDs::cleanMode, ParamIDs::clipMode,
                                              ParamIDs::clarityOn, ParamIDs::autoGainOn };
 } // namespace
 
+// The processor's editor is made here, beside the window, so that the processor needs to know
+// nothing of the editor's code.
+juce::AudioProcessorEditor* MorvVeltraneAudioProcessor::createEditor()
+{
+    return new MorvVeltraneAudioProcessorEditor (*this);
+}
+
 //==============================================================================
 MorvVeltraneAudioProcessorEditor::MorvVeltraneAudioProcessorEditor (MorvVeltraneAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
+      EditorChildren (*this, *this, p.getValueTreeState(), p),
       audioProcessor (p),
-      presetDisplayButton ("Default", makeMontserratMediumFont (17.0f)),
-      prevPresetButton ("<", makeMontserratMediumFont (18.0f)),
-      nextPresetButton (">", makeMontserratMediumFont (18.0f)),
-      stateAButton ("A", makeMontserratMediumFont (18.0f)),
-      stateBButton ("B", makeMontserratMediumFont (18.0f)),
-      extraPanelButton ("+", makeMontserratMediumFont (23.0f)),
-      bypassButton ("BYP", makeMontserratMediumFont (18.0f)),
-      manualButton ("MANUAL", makeMontserratMediumFont (15.0f)),
-      websiteButton ("WEBSITE", makeMontserratMediumFont (15.0f)),
-      shortcutsButton ("SHORTCUTS", makeMontserratMediumFont (15.0f)),
-      clipModeButton ("SAFE", makeMontserratMediumFont (15.0f)),
-      cleanModeButton ("CLEAN", makeMontserratMediumFont (15.0f)),
-      clarityButton ("CLARITY", makeMontserratMediumFont (15.0f)),
-      autoGainButton ("AUTO GAIN", makeMontserratMediumFont (15.0f)),
-      v3Button ("V3", makeMontserratMediumFont (15.0f)),
-      levelMeter (p),
-      presetCatalogue (p.getPresetManager(), [&p] { return p.getStateSlots().getLiveSlotInfo().presetId; })
+      presetCatalogue (p.getPresetManager(), [&p] { return p.getStateSlots().getLiveSlotInfo().presetId; }),
+      modeButtons (*this, p.getValueTreeState(), p),
+      presetBar (*this, layers, presetCatalogue, modeButtons, p.getStateSlots(), p.getValueTreeState(), dialogs),
+      presetSaveDelete (presetCatalogue, presetBar, p.getStateSlots(), dialogs, *this),
+      presetMenu (*this, layers, presetCatalogue, p.getStateSlots(), *this, shuttingDown),
+      abCompare (*this, layers, p.getStateSlots(), p.getValueTreeState(), dialogs, *this, shuttingDown),
+      sidePanels (*this, layers, modeButtons, dialogs, p, *this, shuttingDown),
+      keyboardShortcuts (*this, dialogs, [&p] { return p.getUiShortcutsEnabled(); })
 {
     setLookAndFeel (&veltLookAndFeel);
-    calloutLookAndFeel = std::make_unique<TransparentCalloutLaf_Global>();
+    layers.createCalloutLookAndFeel();
     audioProcessor.addChangeListener (this);
     sidePanels.attach();
 
-    // An open menu closes when a dialog opens; the dialog then lies above everything.
-    dialogs.onBeforeShow = [this]
-    {
-        presetMenu.dismiss();
-        abCompare.dismissStateMenu();
-    };
-    dialogs.onDialogsChanged = [this] { refreshPanelsAndOverlays(); };
-
     // Backgrounds: the base image is painted by the window; the other two modes fade over it.
-    backgroundImage = getEmbeddedImage (BinaryData::VELT_BG_png, BinaryData::VELT_BG_pngSize);
-    mode1BackgroundOverlay.setImage (getEmbeddedImage (BinaryData::VELT_BG_VELTTER_png, BinaryData::VELT_BG_VELTTER_pngSize));
-    mode2BackgroundOverlay.setImage (getEmbeddedImage (BinaryData::VELT_BG_CLEAN_png, BinaryData::VELT_BG_CLEAN_pngSize));
-    for (auto* overlay : { &mode1BackgroundOverlay, &mode2BackgroundOverlay })
-    {
-        addAndMakeVisible (*overlay);
-        overlay->setBounds (getLocalBounds());
-    }
+    // Decoding them is most of the first window's opening time, so they are decoded side by side.
+    const auto backgrounds = getEmbeddedImages ({ { BinaryData::VELT_BG_png, BinaryData::VELT_BG_pngSize },
+                                                  { BinaryData::VELT_BG_VELTTER_png, BinaryData::VELT_BG_VELTTER_pngSize },
+                                                  { BinaryData::VELT_BG_CLEAN_png, BinaryData::VELT_BG_CLEAN_pngSize } });
+    backgroundImage = backgrounds[0];
+    mode1BackgroundOverlay.setImage (backgrounds[1]);
+    mode2BackgroundOverlay.setImage (backgrounds[2]);
 
-    // The knobs of the main face.
-    addKnob (fetMixKnob, "pink", 26.0f);
-    fetMixAttachment = makeSliderAttachment (ParamIDs::fetMix, fetMixKnob);
-    addKnob (tubeMixKnob, "red", 26.0f);
-    tubeMixAttachment = makeSliderAttachment (ParamIDs::tubeMix, tubeMixKnob);
-    addKnob (tapeMixKnob, "orange", 26.0f);
-    tapeMixAttachment = makeSliderAttachment (ParamIDs::tapeMix, tapeMixKnob);
-    addKnob (sslMixKnob, "green", 26.0f);
-    sslMixAttachment = makeSliderAttachment (ParamIDs::sslMix, sslMixKnob);
-    addKnob (ureiMixKnob, "yellow", 26.0f);
-    ureiMixAttachment = makeSliderAttachment (ParamIDs::ureiMix, ureiMixKnob);
-    addKnob (neveMixKnob, "blue", 26.0f);
-    neveMixAttachment = makeSliderAttachment (ParamIDs::neveMix, neveMixKnob);
-    addKnob (inputGainKnob, "black", 14.0f);
-    inputGainAttachment = makeSliderAttachment (ParamIDs::inputGain, inputGainKnob);
-    addKnob (lowCutKnob, "black", 14.0f);
-    lowCutKnob.getProperties().set ("integerDisplay", true);
-    lowCutKnob.getProperties().set ("filterParam", "hpf");
-    lowCutAttachment = makeSliderAttachment (ParamIDs::lowCutFreq, lowCutKnob);
-    addKnob (depthKnob, "black", 14.0f);
-    depthAttachment = makeSliderAttachment (ParamIDs::depthGain, depthKnob);
-    addKnob (toneTiltKnob, "black", 14.0f);
-    toneTiltAttachment = makeSliderAttachment (ParamIDs::toneTilt, toneTiltKnob);
-    addKnob (highCutKnob, "black", 14.0f);
-    highCutKnob.getProperties().set ("integerDisplay", true);
-    highCutKnob.getProperties().set ("filterParam", "lpf");
-    highCutAttachment = makeSliderAttachment (ParamIDs::highCutFreq, highCutKnob);
-    addKnob (outputGainKnob, "white", 14.0f);
-    outputGainAttachment = makeSliderAttachment (ParamIDs::outputGain, outputGainKnob);
-    outputGainKnob.setColour (juce::Slider::textBoxTextColourId, juce::Colours::black);
+    // The children were only constructed with the window's bases; they join the window here,
+    // once it is whole, and only then are the units wired to them.
+    buildChildren();
+    wireUnits();
 
-    // The side panels, hidden until asked for.
-    for (auto* panel : { &extraControlsPanel, &v3Panel, &optionsPanel })
-    {
-        addAndMakeVisible (*panel);
-        panel->setOpaque (false);
-        panel->setVisible (false);
-    }
-
-    // The invisible hit box over the logo that opens the options panel.
-    addAndMakeVisible (optionsToggleButton);
-    optionsToggleButton.setButtonText ({});
-    for (auto id : { juce::TextButton::buttonColourId, juce::TextButton::buttonOnColourId,
-                     juce::TextButton::textColourOffId, juce::TextButton::textColourOnId })
-        optionsToggleButton.setColour (id, juce::Colours::transparentBlack);
-    optionsToggleButton.setWantsKeyboardFocus (false);
-    hitboxLookAndFeel = std::make_unique<MorvDSPHitboxLNF>();
-    optionsToggleButton.setLookAndFeel (hitboxLookAndFeel.get());
-    optionsToggleButton.onClick = [this] { sidePanels.toggleOptionsPanel(); };
-
-    // Extra-controls panel: the mode buttons and the two attached switches.
-    for (auto* button : { &clipModeButton, &cleanModeButton })
-    {
-        extraControlsPanel.addAndMakeVisible (*button);
-        button->addListener (this);
-        button->setOutlined (true);
-    }
-    addAttachedToggleButton (clarityButton, ParamIDs::clarityOn, clarityAttachment);
-    addAttachedToggleButton (autoGainButton, ParamIDs::autoGainOn, autoGainAttachment);
-
-    // V3 panel: the switch, the amount knob (not a parameter) and the auto-gain read-out.
-    v3Panel.addAndMakeVisible (v3Button);
-    v3Button.addListener (this);
-    v3Button.setOutlined (true);
-    v3Panel.addAndMakeVisible (v3AmountKnob);
-    v3AmountKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    v3AmountKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    v3AmountKnob.getProperties().set ("knob_type", "white");
-    v3AmountKnob.setInlineFontHeight (16.0f);
-    v3AmountKnob.setColour (juce::Slider::textBoxTextColourId, juce::Colours::black);
-    v3AmountKnob.getProperties().set ("valueSuffix", "x");
-    v3AmountKnob.setRange (0.0, 5.0, 0.01);
-    v3AmountKnob.setDoubleClickReturnValue (true, 1.0, juce::ModifierKeys::altModifier);
-    v3AmountKnob.setValue (audioProcessor.getV3Amount(), juce::dontSendNotification);
-    v3AmountKnob.onValueChange = [this] { audioProcessor.setV3Amount ((float) v3AmountKnob.getValue()); };
-    v3Panel.addAndMakeVisible (v3AmountLabel);
-    v3AmountLabel.setText ("v3 amt", juce::dontSendNotification);
-    v3AmountLabel.setFont (makeMontserratMediumFont (16.0f));
-    v3AmountLabel.setColour (juce::Label::textColourId, juce::Colours::white);
-    v3AmountLabel.setJustificationType (juce::Justification::centred);
-    v3AmountLabel.setInterceptsMouseClicks (false, false);
-    v3Panel.addAndMakeVisible (autoGainDebugLabel);
-    autoGainDebugLabel.setFont (makeMontserratMediumFont (10.5f));
-    autoGainDebugLabel.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.88f));
-    autoGainDebugLabel.setJustificationType (juce::Justification::topLeft);
-    autoGainDebugLabel.setInterceptsMouseClicks (false, false);
-
-    // Options panel buttons.
-    for (auto* button : { &manualButton, &websiteButton, &shortcutsButton })
-    {
-        optionsPanel.addAndMakeVisible (*button);
-        button->addListener (this);
-        button->setOutlined (false);
-    }
-
-    // Extra-controls panel knobs with their names.
-    addPanelKnob (outputHpfKnob, ParamIDs::outputHpf);
-    outputHpfAttachment = makeSliderAttachment (ParamIDs::outputHpf, outputHpfKnob);
-    addPanelLabel (hpfLabel, "hpf");
-    addPanelKnob (globalMixKnob, ParamIDs::globalMix);
-    globalMixKnob.getProperties().set ("valueSuffix", "%");
-    globalMixAttachment = makeSliderAttachment (ParamIDs::globalMix, globalMixKnob);
-    addPanelLabel (mixLabel, "mix");
-    addPanelKnob (outputLpfKnob, ParamIDs::outputLpf);
-    outputLpfAttachment = makeSliderAttachment (ParamIDs::outputLpf, outputLpfKnob);
-    addPanelLabel (lpfLabel, "lpf");
-
-    extraControlsPanel.addAndMakeVisible (versionLabel);
-    versionLabel.setText ("Veltrane v" + juce::String (JucePlugin_VersionString), juce::dontSendNotification);
-    versionLabel.setFont (makeMontserratBoldFont (16.0f));
-    versionLabel.setColour (juce::Label::textColourId, juce::Colour::fromString ("FFD368AC"));
-    versionLabel.setJustificationType (juce::Justification::centred);
-    versionLabel.setInterceptsMouseClicks (false, false);
-
-    // Top bar.
-    for (auto* button : { &prevPresetButton, &nextPresetButton })
-    {
-        addBarButton (*button, false);
-        button->brightText = true;
-        button->setWantsKeyboardFocus (false);
-    }
-    addBarButton (presetDisplayButton, false);
-    presetDisplayButton.textJustification = juce::Justification::centred;
-    presetDisplayButton.brightText = true;
-    presetDisplayButton.setTriggeredOnMouseDown (true);
-    presetDisplayButton.getProperties().set ("isPresetDisplay", true);
-    addBarButton (stateAButton, false);
-    addBarButton (stateBButton, false);
+    // What the children show at first: the live slot, the shortcuts setting, the V3 amount.
     abCompare.updateSlotButtons();
-    stateAButton.onRightClick = [this] (const juce::MouseEvent&) { abCompare.showStateMenu (0, stateAButton); };
-    stateBButton.onRightClick = [this] (const juce::MouseEvent&) { abCompare.showStateMenu (1, stateBButton); };
-    addBarButton (extraPanelButton, true);
-    extraPanelButton.setText (extraControlsPanel.isVisible() ? "-" : "+");
-    extraPanelButton.onClick = [this] { sidePanels.toggleExtraControlsPanel(); };
-    addBarButton (bypassButton, true);
-
-    for (auto* button : { &prevPresetButton, &presetDisplayButton, &nextPresetButton, &stateAButton, &stateBButton,
-                          &extraPanelButton, &bypassButton })
-    {
-        button->setOutlined (false);
-        button->setHoverBlend();
-        button->setCornerRadius (12.0f);
-    }
-    prevPresetButton.setRoundedCorners (true, false, true, false);
-    stateAButton.setRoundedCorners (true, false, true, false);
-    nextPresetButton.setRoundedCorners (false, true, false, true);
-    stateBButton.setRoundedCorners (false, true, false, true);
-    presetDisplayButton.setCornerRadius (0.0f);
-
-    // Panel buttons: filled, all corners rounded.
-    for (auto* button : { &clipModeButton, &cleanModeButton, &clarityButton, &autoGainButton, &v3Button,
-                          &manualButton, &websiteButton, &shortcutsButton })
-    {
-        button->setOutlined (false);
-        button->setFilled();
-        button->setCornerRadius (12.0f);
-    }
-    setBarButtonColours (manualButton, toggleButtonColours (false));
-    setBarButtonColours (websiteButton, toggleButtonColours (false));
     sidePanels.updateShortcutsButton();
-
-    bypassAttachment = std::make_unique<ButtonAttachment> (getValueTreeState(), ParamIDs::bypassOn, bypassButton);
-
-    // Overlays and the meter.
-    addChildComponent (bypassOverlay);
-    bypassOverlay.setInterceptsMouseClicks (false, false);
-    bypassOverlay.fillColour = juce::Colours::black;
-    bypassOverlay.setCornerRadius (0.0f);
-    addChildComponent (presetFlashOverlay);
-    presetFlashOverlay.fillColour = juce::Colours::white;
-    presetFlashOverlay.setCornerRadius (0.0f);
-    addAndMakeVisible (levelMeter);
-    levelMeter.setOpaque (false);
+    v3AmountKnob.setValue (audioProcessor.getV3Amount(), juce::dontSendNotification);
 
     // A plug-in that is bypassed when the window opens shows the overlay at once.
-    showBypassState (isParameterOn (getValueTreeState(), ParamIDs::bypassOn), true);
+    layers.showBypassState (isParameterOn (getValueTreeState(), ParamIDs::bypassOn), true);
 
     modeButtons.updateClipModeButton();
     modeButtons.updateCleanModeButton();
@@ -275,11 +93,7 @@ MorvVeltraneAudioProcessorEditor::~MorvVeltraneAudioProcessorEditor()
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
 
     dialogs.closeAll();
-
-    for (auto* knob : { &fetMixKnob, &tubeMixKnob, &tapeMixKnob, &sslMixKnob, &ureiMixKnob, &neveMixKnob,
-                        &inputGainKnob, &lowCutKnob, &toneTiltKnob, &highCutKnob, &depthKnob, &outputGainKnob,
-                        &outputHpfKnob, &globalMixKnob, &outputLpfKnob })
-        knob->dismissInlineEditor();
+    dismissInlineEditors();
 
     audioProcessor.removeChangeListener (this);
     for (auto* id : listenedParameterIds)
@@ -289,85 +103,63 @@ MorvVeltraneAudioProcessorEditor::~MorvVeltraneAudioProcessorEditor()
     keyboardShortcuts.detach();
     presetMenu.dismissForShutdown();
     abCompare.dismissStateMenu();
-    calloutLookAndFeel.reset();
+    layers.releaseCalloutLookAndFeel();
 
-    optionsToggleButton.setLookAndFeel (nullptr);
-    hitboxLookAndFeel.reset();
+    releaseHitboxLookAndFeel();
     setLookAndFeel (nullptr);
+}
+
+void MorvVeltraneAudioProcessorEditor::wireUnits()
+{
+    // An open menu closes when a dialog opens; the dialog then lies above everything.
+    dialogs.onBeforeShow = [this]
+    {
+        presetMenu.dismissPresetMenu();
+        abCompare.dismissStateMenu();
+    };
+    dialogs.onDialogsChanged = [this] { layers.refreshPanelsAndOverlays(); };
+
+    // The open menus lie above the top bar, the state menu above the preset browser; one menu
+    // is open at a time, and a preset load closes the browser.
+    layers.openMenuBoxes = { [this] { return presetMenu.getBox(); }, [this] { return abCompare.getBox(); } };
+    presetMenu.onBeforeOpen = [this] { abCompare.dismissStateMenu(); };
+    abCompare.onBeforeOpen = [this] { presetMenu.dismissPresetMenu(); };
+    presetBar.onBeforeLoad = [this] { presetMenu.dismissPresetMenu(); };
+
+    presetMenu.onPresetChosen = [this] (const juce::String& id) { presetBar.loadPresetById (id); };
+    presetMenu.onSavePreset = [this] { presetSaveDelete.showSavePresetDialog(); };
+    presetMenu.onDeletePreset = [this] { presetSaveDelete.showDeletePresetDialog(); };
+    abCompare.onLiveSlotChanged = [this] { presetBar.updatePresetDisplay(); };
+
+    // The children's own actions (the rest of the clicks reach buttonClicked).
+    optionsToggleButton.onClick = [this] { sidePanels.toggleOptionsPanel(); };
+    extraPanelButton.onClick = [this] { sidePanels.toggleExtraControlsPanel(); };
+    stateAButton.onRightClick = [this] (const juce::MouseEvent&) { abCompare.showStateMenu (0, stateAButton); };
+    stateBButton.onRightClick = [this] (const juce::MouseEvent&) { abCompare.showStateMenu (1, stateBButton); };
+    v3AmountKnob.onValueChange = [this] { audioProcessor.setV3Amount ((float) v3AmountKnob.getValue()); };
+
+    fillShortcutCommands();
+}
+
+void MorvVeltraneAudioProcessorEditor::fillShortcutCommands()
+{
+    keyboardShortcuts.commands = {
+        { EditorCommands::toggleExtraControls, [this] { sidePanels.toggleExtraControlsFromShortcut(); } },
+        { EditorCommands::switchSlot, [this] { abCompare.switchToOtherSlot(); } },
+        { EditorCommands::toggleBypass, [this] { toggleParameter (getValueTreeState(), ParamIDs::bypassOn); } },
+        { EditorCommands::copyLiveSlot, [this] { abCompare.copyLiveSlotToOther(); } },
+        { EditorCommands::togglePresetMenu, [this] { presetMenu.togglePresetMenu(); } },
+        // The arrows act as the clicks of ">" and "<", flash included.
+        { EditorCommands::nextPreset, [this] { buttonClicked (&nextPresetButton); } },
+        { EditorCommands::previousPreset, [this] { buttonClicked (&prevPresetButton); } },
+        { EditorCommands::cycleCleanMode, [this] { modeButtons.cycleCleanMode(); } },
+        { EditorCommands::toggleV3Panel, [this] { sidePanels.toggleV3Panel(); } },
+    };
 }
 
 juce::AudioProcessorValueTreeState& MorvVeltraneAudioProcessorEditor::getValueTreeState() noexcept
 {
     return audioProcessor.getValueTreeState();
-}
-
-bool MorvVeltraneAudioProcessorEditor::areShortcutsEnabled() const
-{
-    return audioProcessor.getUiShortcutsEnabled();
-}
-
-//==============================================================================
-void MorvVeltraneAudioProcessorEditor::addKnob (InteractiveSlider& knob, const juce::String& knobType, float fontHeight)
-{
-    addAndMakeVisible (knob);
-    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    knob.getProperties().set ("knob_type", knobType);
-    knob.setInlineFontHeight (fontHeight);
-    knob.setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
-}
-
-void MorvVeltraneAudioProcessorEditor::addPanelKnob (InteractiveSlider& knob, const juce::String& parameterId)
-{
-    extraControlsPanel.addAndMakeVisible (knob);
-    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    knob.getProperties().set ("knob_type", "white");
-    knob.getProperties().set ("integerDisplay", true);
-    if (parameterId == ParamIDs::outputHpf)
-        knob.getProperties().set ("filterParam", "hpf");
-    else if (parameterId == ParamIDs::outputLpf)
-        knob.getProperties().set ("filterParam", "lpf");
-    knob.setInlineFontHeight (16.0f);
-    knob.setColour (juce::Slider::textBoxTextColourId, juce::Colours::black);
-
-    if (auto* parameter = getValueTreeState().getParameter (parameterId))
-        knob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
-                                        juce::ModifierKeys::altModifier);
-}
-
-void MorvVeltraneAudioProcessorEditor::addPanelLabel (juce::Label& label, const juce::String& text)
-{
-    extraControlsPanel.addAndMakeVisible (label);
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (makeMontserratMediumFont (16.0f));
-    label.setColour (juce::Label::textColourId, juce::Colours::white);
-    label.setJustificationType (juce::Justification::centred);
-    label.setInterceptsMouseClicks (false, false);
-}
-
-void MorvVeltraneAudioProcessorEditor::addBarButton (BarButton& button, bool clickingToggles)
-{
-    addAndMakeVisible (button);
-    button.addListener (this);
-    if (clickingToggles)
-        button.setClickingTogglesState (true);
-}
-
-void MorvVeltraneAudioProcessorEditor::addAttachedToggleButton (BarButton& button, const juce::String& parameterId,
-                                                                std::unique_ptr<ButtonAttachment>& attachment)
-{
-    extraControlsPanel.addAndMakeVisible (button);
-    button.addListener (this);
-    button.setClickingTogglesState (true);
-    attachment = std::make_unique<ButtonAttachment> (getValueTreeState(), parameterId, button);
-}
-
-std::unique_ptr<MorvVeltraneAudioProcessorEditor::SliderAttachment>
-    MorvVeltraneAudioProcessorEditor::makeSliderAttachment (const juce::String& parameterId, juce::Slider& slider)
-{
-    // The attachment links nothing for an unknown id, so the knob keeps its own value.
-    return std::make_unique<SliderAttachment> (getValueTreeState(), parameterId, slider);
 }
 
 //==============================================================================
@@ -380,59 +172,8 @@ void MorvVeltraneAudioProcessorEditor::paint (juce::Graphics& g)
 
 void MorvVeltraneAudioProcessorEditor::resized()
 {
-    namespace L = EditorLayout;
-
-    prevPresetButton.setBounds (toRect (L::prevPresetButton));
-    bypassButton.setBounds (toRect (L::bypassButton));
-    extraPanelButton.setBounds (toRect (L::extraPanelButton));
-    stateBButton.setBounds (toRect (L::stateBButton));
-    stateAButton.setBounds (toRect (L::stateAButton));
-    nextPresetButton.setBounds (toRect (L::nextPresetButton));
-    presetDisplayButton.setBounds (toRect (L::presetDisplayButton));
-
-    fetMixKnob.setBounds (toRect (L::fetMixKnob));
-    tubeMixKnob.setBounds (toRect (L::tubeMixKnob));
-    tapeMixKnob.setBounds (toRect (L::tapeMixKnob));
-    sslMixKnob.setBounds (toRect (L::sslMixKnob));
-    ureiMixKnob.setBounds (toRect (L::ureiMixKnob));
-    neveMixKnob.setBounds (toRect (L::neveMixKnob));
-    inputGainKnob.setBounds (toRect (L::inputGainKnob));
-    lowCutKnob.setBounds (toRect (L::lowCutKnob));
-    depthKnob.setBounds (toRect (L::depthKnob));
-    toneTiltKnob.setBounds (toRect (L::toneTiltKnob));
-    highCutKnob.setBounds (toRect (L::highCutKnob));
-    outputGainKnob.setBounds (toRect (L::outputGainKnob));
-
-    optionsToggleButton.setBounds (toRect (L::optionsToggleButton));
-    optionsPanel.setBounds (toRect (L::optionsPanel));
-    manualButton.setBounds (toRect (L::manualButton));
-    websiteButton.setBounds (toRect (L::websiteButton));
-    shortcutsButton.setBounds (toRect (L::shortcutsButton));
-
-    extraControlsPanel.setBounds (toRect (L::extraControlsPanel));
-    v3Panel.setBounds (toRect (L::v3Panel));
-    cleanModeButton.setBounds (toRect (L::cleanModeButton));
-    clipModeButton.setBounds (toRect (L::clipModeButton));
-    clarityButton.setBounds (toRect (L::clarityButton));
-    autoGainButton.setBounds (toRect (L::autoGainButton));
-    v3Button.setBounds (toRect (L::v3Button));
-    v3AmountKnob.setBounds (toRect (L::v3AmountKnob));
-    v3AmountLabel.setBounds (toRect (L::v3AmountLabel));
-    autoGainDebugLabel.setBounds (toRect (L::autoGainDebugLabel));
-    outputHpfKnob.setBounds (toRect (L::outputHpfKnob));
-    globalMixKnob.setBounds (toRect (L::globalMixKnob));
-    outputLpfKnob.setBounds (toRect (L::outputLpfKnob));
-    hpfLabel.setBounds (toRect (L::hpfLabel));
-    mixLabel.setBounds (toRect (L::mixLabel));
-    lpfLabel.setBounds (toRect (L::lpfLabel));
-    versionLabel.setBounds (toRect (L::versionLabel));
-
-    levelMeter.setBounds (toRect (L::levelMeter));
-    mode1BackgroundOverlay.setBounds (getLocalBounds());
-    mode2BackgroundOverlay.setBounds (getLocalBounds());
-    bypassOverlay.setBounds (0, L::topBarBottom, getWidth(), juce::jmax (getHeight() - L::topBarBottom, 0));
-
-    refreshPanelsAndOverlays();
+    layOutChildren();
+    layers.refreshPanelsAndOverlays();
 }
 
 //==============================================================================
@@ -446,7 +187,7 @@ void MorvVeltraneAudioProcessorEditor::buttonClicked (juce::Button* button)
     const auto attachedSwitch = button == &bypassButton || button == &clarityButton || button == &autoGainButton;
     if (auto* barButton = dynamic_cast<BarButton*> (button);
         barButton != nullptr && button != &presetDisplayButton && ! opening && (! attachedSwitch || button->isOver()))
-        flashButtonOverlay (*barButton, 0.4f);
+        layers.flashButtonOverlay (*barButton, 0.4f);
 
     if (button == &stateAButton)
         abCompare.selectSlot (0);
@@ -465,20 +206,11 @@ void MorvVeltraneAudioProcessorEditor::buttonClicked (juce::Button* button)
     else if (button == &shortcutsButton)
         sidePanels.toggleShortcuts();
     else if (button == &clipModeButton)
-    {
-        cycleChoiceParameter (getValueTreeState(), ParamIDs::clipMode);
-        modeButtons.updateClipModeButton();
-    }
+        modeButtons.cycleClipMode();
     else if (button == &cleanModeButton)
-    {
-        cycleChoiceParameter (getValueTreeState(), ParamIDs::cleanMode);
-        modeButtons.updateCleanModeButton();
-    }
+        modeButtons.cycleCleanMode();
     else if (button == &v3Button)
-    {
-        audioProcessor.setV3Enabled (! audioProcessor.getV3Enabled());
-        modeButtons.updateV3Button();
-    }
+        modeButtons.toggleV3();
 }
 
 // Any thread: only flags are set here; the message thread does the rest.
@@ -511,9 +243,9 @@ void MorvVeltraneAudioProcessorEditor::handleAsyncUpdate()
     if (bypassPending.exchange (false, std::memory_order_acquire))
     {
         const auto on = pendingBypassOn.load (std::memory_order_relaxed);
-        if (on != bypassOverlayShown)
+        if (on != layers.isBypassStateShown())
         {
-            showBypassState (on, false);
+            layers.showBypassState (on, false);
             changed = true;
         }
     }
@@ -535,31 +267,12 @@ void MorvVeltraneAudioProcessorEditor::handleAsyncUpdate()
     if (clarityAutoGainPending.exchange (false, std::memory_order_acquire))
     {
         modeButtons.updateClarityAndAutoGainButtons();
-        refreshPanelsAndOverlays();
+        layers.refreshPanelsAndOverlays();
         return;
     }
 
     if (changed)
-        refreshPanelsAndOverlays();
-}
-
-void MorvVeltraneAudioProcessorEditor::showBypassState (bool on, bool immediately)
-{
-    bypassOverlayShown = on;
-
-    if (immediately)
-    {
-        bypassOverlay.stopTimer();
-        bypassOverlay.setAlpha (on ? 0.8f : 0.0f);
-        bypassOverlay.setVisible (on);
-        return;
-    }
-
-    bypassOverlay.toFront (false);
-    if (on)
-        bypassOverlay.show (0.8f);
-    else
-        bypassOverlay.hide();
+        layers.refreshPanelsAndOverlays();
 }
 
 void MorvVeltraneAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -585,7 +298,7 @@ void MorvVeltraneAudioProcessorEditor::changeListenerCallback (juce::ChangeBroad
     else if (! changed)
         return;
 
-    refreshPanelsAndOverlays();
+    layers.refreshPanelsAndOverlays();
     repaint();
 }
 
@@ -624,100 +337,4 @@ void MorvVeltraneAudioProcessorEditor::componentBeingDeleted (juce::Component& c
 void MorvVeltraneAudioProcessorEditor::handleCommandMessage (int commandId)
 {
     keyboardShortcuts.handleCommand (commandId);
-}
-
-//==============================================================================
-void matchButtonShape (EphemeralOverlay& overlay, const BarButton& button)
-{
-    overlay.setCornerRadius (button.cornerRadius);
-    overlay.roundTopLeft = button.roundTopLeft;
-    overlay.roundTopRight = button.roundTopRight;
-    overlay.roundBottomLeft = button.roundBottomLeft;
-    overlay.roundBottomRight = button.roundBottomRight;
-    overlay.repaint();
-}
-
-void MorvVeltraneAudioProcessorEditor::flashButtonOverlay (juce::Component& button, float alpha, juce::Colour colour,
-                                                           int pulses)
-{
-    buttonFlashOverlay.fillColour = colour;
-    buttonFlashOverlay.setCornerRadius (12.0f);
-    buttonFlashOverlay.repaint();
-
-    if (auto* barButton = dynamic_cast<BarButton*> (&button))
-        matchButtonShape (buttonFlashOverlay, *barButton);
-
-    auto* parent = button.getParentComponent() != nullptr ? button.getParentComponent() : this;
-    if (buttonFlashOverlay.getParentComponent() != parent)
-    {
-        if (auto* oldParent = buttonFlashOverlay.getParentComponent())
-            oldParent->removeChildComponent (&buttonFlashOverlay);
-        buttonFlashOverlay.setVisible (true);
-        parent->addChildComponent (buttonFlashOverlay, -1);
-    }
-
-    buttonFlashOverlay.setBounds (button.getBounds());
-    buttonFlashOverlay.toFront (false);
-    buttonFlashOverlay.startFlash (alpha, 60, 260, pulses);
-    refreshPanelsAndOverlays();
-}
-
-juce::CallOutBox& MorvVeltraneAudioProcessorEditor::launchMenuBox (std::unique_ptr<juce::Component> content,
-                                                                   juce::Rectangle<int> area)
-{
-    auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), area, this);
-
-    // No arrow first: the box lays its content out again when the look-and-feel changes, and with
-    // the arrow's border still there it would place itself once more, a pixel off.
-    box.setArrowSize (0.0f);
-    if (calloutLookAndFeel != nullptr && &box.getLookAndFeel() != calloutLookAndFeel.get())
-        box.setLookAndFeel (calloutLookAndFeel.get());
-    return box;
-}
-
-void MorvVeltraneAudioProcessorEditor::fadeInMenuBox (juce::CallOutBox& box)
-{
-    box.addComponentListener (this);
-    box.setAlpha (0.0f);
-    juce::Desktop::getInstance().getAnimator().fadeIn (&box, menuFadeMs);
-}
-
-void MorvVeltraneAudioProcessorEditor::releaseMenuBox (juce::CallOutBox& box)
-{
-    juce::Desktop::getInstance().getAnimator().cancelAnimation (&box, true);
-    box.removeComponentListener (this);
-    box.setLookAndFeel (nullptr);
-    box.dismiss();
-}
-
-void MorvVeltraneAudioProcessorEditor::refreshPanelsAndOverlays()
-{
-    mode1BackgroundOverlay.toBack();
-    mode2BackgroundOverlay.toBack();
-
-    if (bypassOverlay.getParentComponent() == this)
-        bypassOverlay.toFront (false);
-
-    for (auto* panel : { &extraControlsPanel, &v3Panel, &optionsPanel })
-        if (panel->isVisible())
-            panel->toFront (false);
-
-    for (auto* button : { &prevPresetButton, &presetDisplayButton, &nextPresetButton, &stateAButton, &stateBButton,
-                          &extraPanelButton, &bypassButton })
-        button->toFront (false);
-    optionsToggleButton.toFront (false);
-
-    if (presetFlashOverlay.getParentComponent() == this)
-        presetFlashOverlay.toFront (false);
-    if (buttonFlashOverlay.getParentComponent() == this)
-        buttonFlashOverlay.toFront (false);
-
-    if (auto* box = presetMenu.getBox(); box != nullptr && box->isShowing())
-        box->toFront (false);
-    if (auto* box = abCompare.getBox(); box != nullptr && box->isShowing())
-        box->toFront (false);
-
-    // On top of everything: an open dialog, which takes the focus only when the focus is not
-    // already inside it (a name field keeps its caret).
-    dialogs.bringTopDialogToFront();
 }

@@ -1,9 +1,13 @@
 #include "editor/PresetBar.h"
 
-#include "editor/PluginEditor.h"
+#include "components/EmbeddedDialogStack.h"
+#include "editor/EditorChildren.h"
+#include "editor/EditorLayers.h"
+#include "editor/ModeButtons.h"
+#include "editor/PresetCatalogue.h"
 #include "processor/Parameters.h"
-#include "processor/PluginProcessor.h"
 #include "processor/presets/PresetManager.h"
+#include "processor/state/AbStateSlots.h"
 
 namespace
 {
@@ -23,14 +27,21 @@ juce::String displayKey (const juce::String& id)
 }
 } // namespace
 
-PresetBar::PresetBar (MorvVeltraneAudioProcessorEditor& editorToUse)
-    : editor (editorToUse)
+PresetBar::PresetBar (EditorChildren& childrenToUse, EditorLayers& layersToUse, PresetCatalogue& catalogueToUse,
+                      ModeButtons& modeButtonsToUse, AbStateSlots& slotsToUse, juce::AudioProcessorValueTreeState& treeToUse,
+                      MorvDialog::EmbeddedDialogStack& dialogsToUse)
+    : children (childrenToUse),
+      layers (layersToUse),
+      catalogue (catalogueToUse),
+      modeButtons (modeButtonsToUse),
+      slots (slotsToUse),
+      tree (treeToUse),
+      dialogs (dialogsToUse)
 {
 }
 
 void PresetBar::stepPreset (int direction)
 {
-    auto& catalogue = editor.getPresetCatalogue();
     catalogue.refreshIfNeeded();
     if (catalogue.getStore() == nullptr || catalogue.getCache().empty())
         return;
@@ -40,7 +51,7 @@ void PresetBar::stepPreset (int direction)
     if (n == 0)
         return;
 
-    auto current = editor.getProcessor().getStateSlots().getLiveSlotInfo().presetId.trim();
+    auto current = slots.getLiveSlotInfo().presetId.trim();
     if (current.isEmpty())
         current = catalogue.getDefaultPresetId();
 
@@ -60,15 +71,13 @@ void PresetBar::stepPreset (int direction)
 
 void PresetBar::reportLoadFailure (const juce::String& id)
 {
-    editor.getDialogs().showConfirmDialog ("Preset Not Loaded",
-                                           "The preset \"" + displayKey (id) + "\" could not be read.",
-                                           "OK", {}, nullptr);
+    dialogs.showConfirmDialog ("Preset Not Loaded", "The preset \"" + displayKey (id) + "\" could not be read.", "OK",
+                               {}, nullptr);
     updatePresetDisplay();
 }
 
 bool PresetBar::loadPresetById (const juce::String& id)
 {
-    auto& catalogue = editor.getPresetCatalogue();
     auto* store = catalogue.getStore();
     if (store == nullptr)
         return false;
@@ -93,7 +102,6 @@ bool PresetBar::loadPresetById (const juce::String& id)
             file = fallback;
         }
 
-    auto& slots = editor.getProcessor().getStateSlots();
     if (! isUsableFile (file))
     {
         // Not even a default preset is left on disk: nothing is loaded, so the slot keeps its
@@ -102,9 +110,9 @@ bool PresetBar::loadPresetById (const juce::String& id)
         return false;
     }
 
-    editor.getPresetMenu().dismiss();
+    if (onBeforeLoad != nullptr)
+        onBeforeLoad();
 
-    auto& tree = editor.getValueTreeState();
     const auto wasBypassed = isParameterOn (tree, ParamIDs::bypassOn);
 
     if (! store->loadPresetFile (file))
@@ -121,35 +129,33 @@ bool PresetBar::loadPresetById (const juce::String& id)
         const auto wanted = wasBypassed ? 1.0f : 0.0f;
         if (bypass->getValue() != wanted)
             bypass->setValueNotifyingHost (wanted);
-        editor.showBypassState (bypass->getValue() > 0.5f, false);
+        layers.showBypassState (bypass->getValue() > 0.5f, false);
     }
 
     slots.setActivePresetId (target);
 
-    auto& modeButtons = editor.getModeButtons();
     modeButtons.updateAll();
     modeButtons.updateBackgroundForCleanMode (false);
-    editor.presetDisplayButton.animateHoverTo (0.0f);
+    children.presetDisplayButton.animateHoverTo (0.0f);
 
     updatePresetDisplay();
 
-    auto& flash = editor.presetFlashOverlay;
-    const auto& display = editor.presetDisplayButton;
+    auto& flash = children.presetFlashOverlay;
+    const auto& display = children.presetDisplayButton;
     matchButtonShape (flash, display);
     flash.setBounds (display.getBounds());
     flash.toFront (false);
     flash.startFlash (0.4f, 50, 300, 1);
 
-    editor.refreshPanelsAndOverlays();
+    layers.refreshPanelsAndOverlays();
     return true;
 }
 
 void PresetBar::updatePresetDisplay()
 {
-    auto& catalogue = editor.getPresetCatalogue();
     catalogue.refreshIfNeeded();
 
-    const auto live = editor.getProcessor().getStateSlots().getLiveSlotInfo();
+    const auto live = slots.getLiveSlotInfo();
 
     auto id = live.presetId.trim();
     if (catalogue.getCache().empty() || id.isEmpty() || ! catalogue.presetFileExists (id))
@@ -173,7 +179,7 @@ void PresetBar::updatePresetDisplay()
 
     const auto text = count > 1 ? prefix + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\xa2 ")) + base : base;
 
-    auto& button = editor.presetDisplayButton;
+    auto& button = children.presetDisplayButton;
     button.getProperties().set ("presetName", text);
     button.getProperties().set ("presetDirty", dirty);
     button.setTooltip (id);

@@ -1,8 +1,19 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
-class MorvVeltraneAudioProcessorEditor;
+#include <functional>
+
+class AbStateSlots;
+class EditorChildren;
+class EditorLayers;
+class ModeButtons;
+class PresetCatalogue;
+
+namespace MorvDialog
+{
+class EmbeddedDialogStack;
+}
 
 // The preset bar's loading side: loads a preset into the live A/B slot by id (with fallbacks
 // for a missing file), steps through the presets with "<" and ">", and keeps the preset display
@@ -10,7 +21,11 @@ class MorvVeltraneAudioProcessorEditor;
 class PresetBar
 {
 public:
-    explicit PresetBar (MorvVeltraneAudioProcessorEditor& editorToUse);
+    PresetBar (EditorChildren& children, EditorLayers& layers, PresetCatalogue& catalogue, ModeButtons& modeButtons,
+               AbStateSlots& slots, juce::AudioProcessorValueTreeState& tree, MorvDialog::EmbeddedDialogStack& dialogs);
+
+    // Runs before a preset file is loaded (the window closes the preset menu there).
+    std::function<void()> onBeforeLoad;
 
     void stepPreset (int direction);
 
@@ -23,7 +38,13 @@ private:
     // Tells the user that a preset could not be loaded; the live slot is left as it was.
     void reportLoadFailure (const juce::String& id);
 
-    MorvVeltraneAudioProcessorEditor& editor;
+    EditorChildren& children;
+    EditorLayers& layers;
+    PresetCatalogue& catalogue;
+    ModeButtons& modeButtons;
+    AbStateSlots& slots;
+    juce::AudioProcessorValueTreeState& tree;
+    MorvDialog::EmbeddedDialogStack& dialogs;
 
     JUCE_DECLARE_NON_COPYABLE (PresetBar)
 };

@@ -1,7 +1,9 @@
 #include "editor/PresetMenu.h"
 
-#include "editor/PluginEditor.h"
-#include "processor/PluginProcessor.h"
+#include "editor/EditorChildren.h"
+#include "editor/EditorLayers.h"
+#include "editor/PresetCatalogue.h"
+#include "processor/state/AbStateSlots.h"
 
 #include <array>
 
@@ -10,9 +12,9 @@ namespace
 const juce::String userPresetsKey ("User Presets");
 
 // "<", the display and ">", which stay lit while the menu is open.
-std::array<BarButton*, 3> presetButtons (MorvVeltraneAudioProcessorEditor& editor)
+std::array<BarButton*, 3> presetButtons (EditorChildren& children)
 {
-    return { &editor.prevPresetButton, &editor.presetDisplayButton, &editor.nextPresetButton };
+    return { &children.prevPresetButton, &children.presetDisplayButton, &children.nextPresetButton };
 }
 
 bool isCategoryExpandedIn (const MorvDialog::CategoryExpandedMap& map, const juce::String& key)
@@ -22,8 +24,14 @@ bool isCategoryExpandedIn (const MorvDialog::CategoryExpandedMap& map, const juc
 }
 } // namespace
 
-PresetMenu::PresetMenu (MorvVeltraneAudioProcessorEditor& editorToUse)
-    : editor (editorToUse)
+PresetMenu::PresetMenu (EditorChildren& childrenToUse, EditorLayers& layersToUse, PresetCatalogue& catalogueToUse,
+                        AbStateSlots& slotsToUse, juce::Component& windowToOpenOver, const bool& closing)
+    : children (childrenToUse),
+      layers (layersToUse),
+      catalogue (catalogueToUse),
+      slots (slotsToUse),
+      window (windowToOpenOver),
+      windowClosing (closing)
 {
 }
 
@@ -40,7 +48,7 @@ void PresetMenu::lockPresetMenuReopen()
 
 void PresetMenu::togglePresetMenu()
 {
-    if (editor.isShuttingDown())
+    if (windowClosing)
         return;
 
     if (presetMenuBox != nullptr)
@@ -54,7 +62,7 @@ void PresetMenu::togglePresetMenu()
         showPresetMenu();
 }
 
-void PresetMenu::dismiss()
+void PresetMenu::dismissPresetMenu()
 {
     if (auto* box = presetMenuBox.getComponent())
         box->dismiss();
@@ -64,11 +72,11 @@ void PresetMenu::dismissForShutdown()
 {
     // The box outlives the window for a moment: it must not call back into it.
     if (auto* box = presetMenuBox.getComponent())
-        editor.releaseMenuBox (*box);
+        layers.releaseMenuBox (*box);
     presetMenuBox = nullptr;
 }
 
-bool PresetMenu::isShowing() const
+bool PresetMenu::isPresetMenuShowing() const
 {
     auto* box = presetMenuBox.getComponent();
     return box != nullptr && box->isShowing();
@@ -82,10 +90,10 @@ void PresetMenu::boxBeingDeleted (juce::Component& component)
 
 void PresetMenu::clearMenuHoverLock()
 {
-    if (isShowing())
+    if (isPresetMenuShowing())
         return;
 
-    const auto buttons = presetButtons (editor);
+    const auto buttons = presetButtons (children);
     for (auto* button : buttons)
         button->getProperties().set ("menuHoverLock", false);
 
@@ -142,11 +150,10 @@ int PresetMenu::countVisiblePresetRows (const Rows& rows) const
 
 PresetMenu::Rows PresetMenu::buildRows() const
 {
-    auto& catalogue = editor.getPresetCatalogue();
     const auto grouped = catalogue.groupPresetEntries();
 
     // One reading of the live slot for every row, so that at most one row is current.
-    const auto liveId = editor.getProcessor().getStateSlots().getLiveSlotInfo().presetId;
+    const auto liveId = slots.getLiveSlotInfo().presetId;
 
     Rows rows;
     const auto keys = orderedGroupKeys (grouped);
@@ -185,37 +192,40 @@ PresetMenu::Rows PresetMenu::buildRows() const
 //==============================================================================
 void PresetMenu::showPresetMenu()
 {
-    if (editor.isShuttingDown())
+    if (windowClosing)
         return;
 
-    editor.getAbCompare().dismissStateMenu();
+    if (onBeforeOpen != nullptr)
+        onBeforeOpen();
 
-    editor.getPresetCatalogue().refreshIfNeeded();
+    catalogue.refreshIfNeeded();
     auto rows = buildRows();
 
-    const auto canDelete = ! editor.getProcessor().getStateSlots().getLiveSlotInfo().presetId.startsWithIgnoreCase ("Factory/");
+    const auto canDelete = ! slots.getLiveSlotInfo().presetId.startsWithIgnoreCase ("Factory/");
     const auto visible = countVisiblePresetRows (rows);
     const auto height = juce::jmin (visible * rowHeight, maxRowsHeight) + 8;
 
-    juce::Component::SafePointer<MorvVeltraneAudioProcessorEditor> safeEditor (&editor);
-    auto presetChosen = [safeEditor] (const juce::String& id)
+    juce::WeakReference<PresetMenu> safeThis (this);
+    auto presetChosen = [safeThis] (const juce::String& id)
     {
-        if (safeEditor != nullptr)
-            safeEditor->getPresetBar().loadPresetById (id);
+        if (safeThis != nullptr && safeThis->onPresetChosen != nullptr)
+            safeThis->onPresetChosen (id);
     };
-    auto savePresetItem = [safeEditor]
+    auto savePresetItem = [safeThis]
     {
-        if (safeEditor == nullptr)
+        if (safeThis == nullptr)
             return;
-        safeEditor->getPresetMenu().dismiss();
-        safeEditor->getPresetSaveDelete().showSavePresetDialog();
+        safeThis->dismissPresetMenu();
+        if (safeThis->onSavePreset != nullptr)
+            safeThis->onSavePreset();
     };
-    auto deletePresetItem = [safeEditor]
+    auto deletePresetItem = [safeThis]
     {
-        if (safeEditor == nullptr)
+        if (safeThis == nullptr)
             return;
-        safeEditor->getPresetMenu().dismiss();
-        safeEditor->getPresetSaveDelete().showDeletePresetDialog();
+        safeThis->dismissPresetMenu();
+        if (safeThis->onDeletePreset != nullptr)
+            safeThis->onDeletePreset();
     };
 
     auto content = std::make_unique<MorvDialog::PresetCalloutContent> (std::move (rows), std::move (presetChosen),
@@ -224,7 +234,7 @@ void PresetMenu::showPresetMenu()
                                                                        &categoryExpanded);
     auto* contentPtr = content.get();
 
-    const auto buttons = presetButtons (editor);
+    const auto buttons = presetButtons (children);
     for (auto* button : buttons)
         button->getProperties().set ("menuHoverLock", true);
     for (auto* button : buttons)
@@ -234,15 +244,15 @@ void PresetMenu::showPresetMenu()
     for (auto* button : buttons)
         span = span.isEmpty() ? button->getBounds() : span.getUnion (button->getBounds());
     const auto width = span.getWidth();
-    const auto x = editor.prevPresetButton.getX();
-    const auto y = editor.presetDisplayButton.getBottom() + gapBelowDisplay;
+    const auto x = children.prevPresetButton.getX();
+    const auto y = children.presetDisplayButton.getBottom() + gapBelowDisplay;
 
     content->setSize (width, height);
-    auto& box = editor.launchMenuBox (std::move (content), { x, y, width, 1 });
+    auto& box = layers.launchMenuBox (std::move (content), { x, y, width, 1 });
 
     auto position = juce::Point<int> (x, y);
     if (auto* parent = box.getParentComponent())
-        position = parent->getLocalPoint (&editor, position);
+        position = parent->getLocalPoint (&window, position);
     const juce::Rectangle<int> bounds (position.x, position.y, width, height);
     box.setBounds (bounds);
     contentPtr->calloutX = position.x;
@@ -258,8 +268,8 @@ void PresetMenu::showPresetMenu()
                 safeBox->setBounds (bounds);
         });
 
-    editor.fadeInMenuBox (box);
+    layers.fadeInMenuBox (box);
 
     presetMenuBox = &box;
-    editor.refreshPanelsAndOverlays();
+    layers.refreshPanelsAndOverlays();
 }

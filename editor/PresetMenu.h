@@ -4,9 +4,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
-class MorvVeltraneAudioProcessorEditor;
+class AbStateSlots;
+class EditorChildren;
+class EditorLayers;
+class PresetCatalogue;
 struct PresetEntry;
 
 // The preset browser that drops down from the preset bar: every preset grouped by folder, then
@@ -24,7 +28,17 @@ public:
     static constexpr int gapBelowDisplay = 6;
     static constexpr juce::uint32 reopenLockMs = 220;
 
-    explicit PresetMenu (MorvVeltraneAudioProcessorEditor& editorToUse);
+    // `window` is the one the box opens over; nothing opens once `windowClosing` is true.
+    PresetMenu (EditorChildren& children, EditorLayers& layers, PresetCatalogue& catalogue, AbStateSlots& slots,
+                juce::Component& window, const bool& windowClosing);
+
+    // Runs before the menu opens (the window closes its other menu there).
+    std::function<void()> onBeforeOpen;
+    // A preset row was chosen.
+    std::function<void (const juce::String& presetId)> onPresetChosen;
+    // "Save Preset" and "Delete Current Preset", after the menu has been dismissed.
+    std::function<void()> onSavePreset;
+    std::function<void()> onDeletePreset;
 
     // The display button's action (and the P shortcut's): closes an open menu and locks
     // reopening for a moment, otherwise opens it unless that lock is still running.
@@ -35,13 +49,13 @@ public:
     void lockPresetMenuReopen();
 
     // Posts the open box's dismissal (asynchronous); nothing when no box is open.
-    void dismiss();
+    void dismissPresetMenu();
     // The editor's destructor: detaches the look-and-feel and the listener, then dismisses.
     void dismissForShutdown();
 
     // The open box, or null once it has been deleted.
     juce::CallOutBox* getBox() const noexcept { return presetMenuBox.getComponent(); }
-    bool isShowing() const;
+    bool isPresetMenuShowing() const;
 
     // Releases the hover lock of "<", the display and ">" once no menu is showing; buttons the
     // mouse is not over fade their highlight out.
@@ -60,10 +74,17 @@ public:
     const MorvDialog::CategoryExpandedMap& getCategoryExpanded() const noexcept { return categoryExpanded; }
 
 private:
-    MorvVeltraneAudioProcessorEditor& editor;
+    EditorChildren& children;
+    EditorLayers& layers;
+    PresetCatalogue& catalogue;
+    AbStateSlots& slots;
+    juce::Component& window;
+    const bool& windowClosing;
+
     juce::Component::SafePointer<juce::CallOutBox> presetMenuBox;
     juce::uint32 presetMenuReopenTime = 0;
     MorvDialog::CategoryExpandedMap categoryExpanded;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PresetMenu)
     JUCE_DECLARE_NON_COPYABLE (PresetMenu)
 };

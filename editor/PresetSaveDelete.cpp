@@ -1,8 +1,10 @@
 #include "editor/PresetSaveDelete.h"
 
-#include "editor/PluginEditor.h"
-#include "processor/PluginProcessor.h"
+#include "components/EmbeddedDialogStack.h"
+#include "editor/PresetBar.h"
+#include "editor/PresetCatalogue.h"
 #include "processor/presets/PresetManager.h"
+#include "processor/state/AbStateSlots.h"
 
 namespace
 {
@@ -32,39 +34,39 @@ SaveFailureText describeSaveFailure (int code)
     }
 }
 
-PresetSaveDelete::PresetSaveDelete (MorvVeltraneAudioProcessorEditor& editorToUse)
-    : editor (editorToUse)
+PresetSaveDelete::PresetSaveDelete (PresetCatalogue& catalogueToUse, PresetBar& presetBarToUse, AbStateSlots& slotsToUse,
+                                    MorvDialog::EmbeddedDialogStack& dialogsToUse, juce::Component& windowToRepaint)
+    : catalogue (catalogueToUse), presetBar (presetBarToUse), slots (slotsToUse), dialogs (dialogsToUse), window (windowToRepaint)
 {
 }
 
 //==============================================================================
 void PresetSaveDelete::showSavePresetDialog()
 {
-    auto& catalogue = editor.getPresetCatalogue();
     catalogue.refreshIfNeeded();
 
     juce::String initial ("My Preset");
-    const auto id = editor.getProcessor().getStateSlots().getLiveSlotInfo().presetId.trim();
+    const auto id = slots.getLiveSlotInfo().presetId.trim();
     if (id.isNotEmpty() && ! isFactoryPresetId (id))
     {
         juce::String folder, name;
         initial = splitPresetId (id, folder, name) ? name : id;
     }
 
-    juce::Component::SafePointer<MorvVeltraneAudioProcessorEditor> safeEditor (&editor);
-    editor.getDialogs().showPresetNameDialog ("Save Preset", "Enter a name for the new preset", initial,
-                                              [safeEditor] (int result, const juce::String& text)
-                                              {
-                                                  if (safeEditor != nullptr)
-                                                      safeEditor->getPresetSaveDelete().handleSavePresetResult (result, text);
-                                              });
+    juce::WeakReference<PresetSaveDelete> safeThis (this);
+    dialogs.showPresetNameDialog ("Save Preset", "Enter a name for the new preset", initial,
+                                  [safeThis] (int result, const juce::String& text)
+                                  {
+                                      if (safeThis != nullptr)
+                                          safeThis->handleSavePresetResult (result, text);
+                                  });
 }
 
 void PresetSaveDelete::handleSavePresetResult (int result, const juce::String& text)
 {
     if (result != 1)
     {
-        editor.repaint();
+        window.repaint();
         return;
     }
 
@@ -74,58 +76,57 @@ void PresetSaveDelete::handleSavePresetResult (int result, const juce::String& t
     const auto name = PresetManager::sanitisePresetName (text);
     if (name.isEmpty())
     {
-        showMessage (editor.getDialogs(), invalidNameTitle, invalidNameMessage);
-        editor.repaint();
+        showMessage (dialogs, invalidNameTitle, invalidNameMessage);
+        window.repaint();
         return;
     }
 
-    auto* store = editor.getPresetCatalogue().getStore();
+    auto* store = catalogue.getStore();
     const auto file = store != nullptr ? store->getUserPresetFile (name) : juce::File();
     if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
     {
-        juce::Component::SafePointer<MorvVeltraneAudioProcessorEditor> safeEditor (&editor);
-        editor.getDialogs().showConfirmDialog ("Overwrite Preset", "\"" + name + "\" already exists. Overwrite it?",
-                                               "Overwrite", "Cancel",
-                                               [safeEditor, name] (int answer)
-                                               {
-                                                   if (safeEditor == nullptr)
-                                                       return;
-                                                   if (answer == 1)
-                                                       safeEditor->getPresetSaveDelete().savePresetAndReport (name);
-                                                   safeEditor->repaint();
-                                               });
+        juce::WeakReference<PresetSaveDelete> safeThis (this);
+        dialogs.showConfirmDialog ("Overwrite Preset", "\"" + name + "\" already exists. Overwrite it?", "Overwrite",
+                                   "Cancel",
+                                   [safeThis, name] (int answer)
+                                   {
+                                       if (safeThis == nullptr)
+                                           return;
+                                       if (answer == 1)
+                                           safeThis->savePresetAndReport (name);
+                                       safeThis->window.repaint();
+                                   });
         return;
     }
 
     savePresetAndReport (name);
-    editor.repaint();
+    window.repaint();
 }
 
 void PresetSaveDelete::savePresetAndReport (const juce::String& cleanedName)
 {
-    auto* store = editor.getPresetCatalogue().getStore();
+    auto* store = catalogue.getStore();
     if (store == nullptr)
         return;
 
     const auto result = store->saveUserPreset (cleanedName);
     if (result.code == 0)
     {
-        editor.getPresetCatalogue().refreshPresetCache();
-        editor.getPresetBar().loadPresetById ("User/" + cleanedName);
+        catalogue.refreshPresetCache();
+        presetBar.loadPresetById ("User/" + cleanedName);
         return;
     }
 
     const auto failure = describeSaveFailure (result.code);
-    showMessage (editor.getDialogs(), failure.title, failure.message);
+    showMessage (dialogs, failure.title, failure.message);
 }
 
 //==============================================================================
 void PresetSaveDelete::showDeletePresetDialog()
 {
-    editor.getPresetCatalogue().refreshIfNeeded();
+    catalogue.refreshIfNeeded();
 
-    const auto id = editor.getProcessor().getStateSlots().getLiveSlotInfo().presetId;
-    auto& dialogs = editor.getDialogs();
+    const auto id = slots.getLiveSlotInfo().presetId;
 
     if (id.isEmpty())
     {
@@ -141,14 +142,13 @@ void PresetSaveDelete::showDeletePresetDialog()
 
     // The handler deletes exactly the preset the question names, whatever the live slot holds
     // by the time it is answered.
-    juce::Component::SafePointer<MorvVeltraneAudioProcessorEditor> safeEditor (&editor);
-    dialogs.showConfirmDialog ("Delete Preset",
-                               "Are you sure you want to permanently delete\n\"" + id + "\"?",
+    juce::WeakReference<PresetSaveDelete> safeThis (this);
+    dialogs.showConfirmDialog ("Delete Preset", "Are you sure you want to permanently delete\n\"" + id + "\"?",
                                "Delete", "Cancel",
-                               [safeEditor, id] (int result)
+                               [safeThis, id] (int result)
                                {
-                                   if (safeEditor != nullptr)
-                                       safeEditor->getPresetSaveDelete().deleteConfirmedPreset (result, id);
+                                   if (safeThis != nullptr)
+                                       safeThis->deleteConfirmedPreset (result, id);
                                });
 }
 
@@ -156,11 +156,10 @@ void PresetSaveDelete::deleteConfirmedPreset (int result, const juce::String& id
 {
     if (result != 1 || id.isEmpty())
     {
-        editor.repaint();
+        window.repaint();
         return;
     }
 
-    auto& catalogue = editor.getPresetCatalogue();
     if (auto* store = catalogue.getStore())
     {
         const auto file = store->resolvePresetFile (id);
@@ -172,6 +171,6 @@ void PresetSaveDelete::deleteConfirmedPreset (int result, const juce::String& id
     }
 
     catalogue.refreshPresetCache();
-    editor.getPresetBar().loadPresetById ("Factory/Default");
-    editor.repaint();
+    presetBar.loadPresetById ("Factory/Default");
+    window.repaint();
 }

@@ -1,8 +1,15 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
-class MorvVeltraneAudioProcessorEditor;
+class AbStateSlots;
+class PresetBar;
+class PresetCatalogue;
+
+namespace MorvDialog
+{
+class EmbeddedDialogStack;
+}
 
 // What the user is told when a save fails: the title and message for a PresetResult code.
 struct SaveFailureText
@@ -19,7 +26,9 @@ SaveFailureText describeSaveFailure (int code);
 class PresetSaveDelete
 {
 public:
-    explicit PresetSaveDelete (MorvVeltraneAudioProcessorEditor& editorToUse);
+    // `window` is repainted once a flow ends.
+    PresetSaveDelete (PresetCatalogue& catalogue, PresetBar& presetBar, AbStateSlots& slots,
+                      MorvDialog::EmbeddedDialogStack& dialogs, juce::Component& window);
 
     void showSavePresetDialog();
     void handleSavePresetResult (int result, const juce::String& text);
@@ -31,7 +40,12 @@ public:
     void deleteConfirmedPreset (int result, const juce::String& confirmedId);
 
 private:
-    MorvVeltraneAudioProcessorEditor& editor;
+    PresetCatalogue& catalogue;
+    PresetBar& presetBar;
+    AbStateSlots& slots;
+    MorvDialog::EmbeddedDialogStack& dialogs;
+    juce::Component& window;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PresetSaveDelete)
     JUCE_DECLARE_NON_COPYABLE (PresetSaveDelete)
 };

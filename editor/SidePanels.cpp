@@ -1,6 +1,10 @@
 #include "editor/SidePanels.h"
 
-#include "editor/PluginEditor.h"
+#include "components/EmbeddedDialogStack.h"
+#include "editor/ButtonColours.h"
+#include "editor/EditorChildren.h"
+#include "editor/EditorLayers.h"
+#include "editor/ModeButtons.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -9,26 +13,34 @@ namespace
 const char* const websiteAddress = "https://morvdsp.example";
 } // namespace
 
-SidePanels::SidePanels (MorvVeltraneAudioProcessorEditor& editorToUse)
-    : editor (editorToUse)
+SidePanels::SidePanels (EditorChildren& childrenToUse, EditorLayers& layersToUse, ModeButtons& modeButtonsToUse,
+                        MorvDialog::EmbeddedDialogStack& dialogsToUse, MorvVeltraneAudioProcessor& processorToUse,
+                        juce::Component& windowToWatch, const bool& closing)
+    : children (childrenToUse),
+      layers (layersToUse),
+      modeButtons (modeButtonsToUse),
+      dialogs (dialogsToUse),
+      processor (processorToUse),
+      window (windowToWatch),
+      windowClosing (closing)
 {
     openLink = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
 }
 
 void SidePanels::attach()
 {
-    editor.addMouseListener (&autoCloseListener, true);
+    window.addMouseListener (&autoCloseListener, true);
 }
 
 void SidePanels::detach()
 {
     componentAnimator.cancelAllAnimations (true);
-    editor.removeMouseListener (&autoCloseListener);
+    window.removeMouseListener (&autoCloseListener);
 }
 
 //==============================================================================
 // From alpha 0: the animator leaves a panel that is already visible at full alpha alone.
-void SidePanels::fadeIn (juce::Component& panel)
+void SidePanels::fadeInPanel (juce::Component& panel)
 {
     panel.setAlpha (0.0f);
     panel.toFront (false);
@@ -45,74 +57,74 @@ void SidePanels::fadeOutAndHide (juce::Component& panel)
 
 void SidePanels::toggleOptionsPanel()
 {
-    if (editor.optionsPanel.isVisible())
-        fadeOutAndHide (editor.optionsPanel);
+    if (children.optionsPanel.isVisible())
+        fadeOutAndHide (children.optionsPanel);
     else
-        fadeIn (editor.optionsPanel);
+        fadeInPanel (children.optionsPanel);
 
-    editor.refreshPanelsAndOverlays();
+    layers.refreshPanelsAndOverlays();
 }
 
 void SidePanels::toggleExtraControlsPanel()
 {
-    const auto on = editor.extraPanelButton.getToggleState();
-    editor.extraPanelButton.setTextAnimated (on ? "-" : "+");
+    const auto on = children.extraPanelButton.getToggleState();
+    children.extraPanelButton.setTextAnimated (on ? "-" : "+");
 
     if (on)
-        fadeIn (editor.extraControlsPanel);
+        fadeInPanel (children.extraControlsPanel);
     else
-        fadeOutAndHide (editor.extraControlsPanel);
+        fadeOutAndHide (children.extraControlsPanel);
 
-    editor.refreshPanelsAndOverlays();
+    layers.refreshPanelsAndOverlays();
 }
 
 void SidePanels::toggleExtraControlsFromShortcut()
 {
-    const auto wasOn = editor.extraPanelButton.getToggleState();
+    const auto wasOn = children.extraPanelButton.getToggleState();
 
     // Flips "+" as a click does: its white flash, its text and the panel's fade (the button's
     // own click handler, run synchronously here).
-    editor.extraPanelButton.setToggleState (! wasOn, juce::sendNotificationSync);
+    children.extraPanelButton.setToggleState (! wasOn, juce::sendNotificationSync);
 
     // Unlike the click, the key opens the extra controls in place of an open V3 panel.
-    if (! wasOn && editor.v3Panel.isVisible())
-        fadeOutAndHide (editor.v3Panel);
+    if (! wasOn && children.v3Panel.isVisible())
+        fadeOutAndHide (children.v3Panel);
 
-    editor.refreshPanelsAndOverlays();
+    layers.refreshPanelsAndOverlays();
 }
 
 void SidePanels::toggleV3Panel()
 {
-    if (editor.v3Panel.isVisible())
+    if (children.v3Panel.isVisible())
     {
-        fadeOutAndHide (editor.v3Panel);
+        fadeOutAndHide (children.v3Panel);
     }
     else
     {
-        if (editor.extraControlsPanel.isVisible())
+        if (children.extraControlsPanel.isVisible())
         {
-            fadeOutAndHide (editor.extraControlsPanel);
-            editor.extraPanelButton.setToggleState (false, juce::dontSendNotification);
-            editor.extraPanelButton.setText ("+");
+            fadeOutAndHide (children.extraControlsPanel);
+            children.extraPanelButton.setToggleState (false, juce::dontSendNotification);
+            children.extraPanelButton.setText ("+");
         }
-        editor.getModeButtons().updateV3Button();
-        fadeIn (editor.v3Panel);
+        modeButtons.updateV3Button();
+        fadeInPanel (children.v3Panel);
     }
 
-    editor.refreshPanelsAndOverlays();
+    layers.refreshPanelsAndOverlays();
 }
 
 void SidePanels::closeOptionsPanelOnOutsideClick (const juce::MouseEvent& event)
 {
-    if (editor.isShuttingDown() || editor.getDialogs().getOpenDialogCount() > 0 || ! editor.optionsPanel.isVisible())
+    if (windowClosing || dialogs.getOpenDialogCount() > 0 || ! children.optionsPanel.isVisible())
         return;
 
     const auto point = event.eventComponent != nullptr ? event.eventComponent->localPointToGlobal (event.getPosition())
                                                        : event.getScreenPosition();
 
-    if (editor.optionsPanel.getScreenBounds().contains (point))
+    if (children.optionsPanel.getScreenBounds().contains (point))
         return;
-    if (editor.optionsToggleButton.getScreenBounds().contains (point))
+    if (children.optionsToggleButton.getScreenBounds().contains (point))
         return; // the hit box's own click toggles the panel
 
     toggleOptionsPanel();
@@ -121,14 +133,13 @@ void SidePanels::closeOptionsPanelOnOutsideClick (const juce::MouseEvent& event)
 //==============================================================================
 void SidePanels::updateShortcutsButton()
 {
-    const auto on = editor.getProcessor().getUiShortcutsEnabled();
-    editor.shortcutsButton.setToggleState (on, juce::dontSendNotification);
-    setBarButtonColours (editor.shortcutsButton, toggleButtonColours (on));
+    const auto on = processor.getUiShortcutsEnabled();
+    children.shortcutsButton.setToggleState (on, juce::dontSendNotification);
+    setBarButtonColours (children.shortcutsButton, toggleButtonColours (on));
 }
 
 void SidePanels::toggleShortcuts()
 {
-    auto& processor = editor.getProcessor();
     processor.setUiShortcutsEnabled (! processor.getUiShortcutsEnabled());
     updateShortcutsButton();
 }

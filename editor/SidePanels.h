@@ -4,7 +4,15 @@
 
 #include <functional>
 
-class MorvVeltraneAudioProcessorEditor;
+class EditorChildren;
+class EditorLayers;
+class ModeButtons;
+class MorvVeltraneAudioProcessor;
+
+namespace MorvDialog
+{
+class EmbeddedDialogStack;
+}
 
 // The three panels that are hidden until asked for: the options panel at the left (opened by the
 // hit box over the logo, closed by a click anywhere else), and, sharing one place at the right,
@@ -16,9 +24,13 @@ class SidePanels
 public:
     static constexpr int fadeMs = 150;
 
-    explicit SidePanels (MorvVeltraneAudioProcessorEditor& editorToUse);
+    // `processor` holds the shortcuts setting; presses anywhere in `window` close the options
+    // panel, except while a dialog is open or once `windowClosing` is true.
+    SidePanels (EditorChildren& children, EditorLayers& layers, ModeButtons& modeButtons,
+                MorvDialog::EmbeddedDialogStack& dialogs, MorvVeltraneAudioProcessor& processor, juce::Component& window,
+                const bool& windowClosing);
 
-    // Starts and stops listening to presses anywhere in the editor (for the outside-click close).
+    // Starts and stops listening to presses anywhere in the window (for the outside-click close).
     void attach();
     void detach();
 
@@ -36,7 +48,7 @@ public:
     // Opens a link in the user's browser; tests replace it.
     std::function<void (const juce::URL&)> openLink;
 
-    juce::ComponentAnimator& getAnimator() noexcept { return componentAnimator; }
+    juce::ComponentAnimator& getPanelAnimator() noexcept { return componentAnimator; }
 
 private:
     class OptionsPanelAutoCloseMouseListener : public juce::MouseListener
@@ -49,10 +61,17 @@ private:
         SidePanels& panels;
     };
 
-    void fadeIn (juce::Component& panel);
+    void fadeInPanel (juce::Component& panel);
     void fadeOutAndHide (juce::Component& panel);
 
-    MorvVeltraneAudioProcessorEditor& editor;
+    EditorChildren& children;
+    EditorLayers& layers;
+    ModeButtons& modeButtons;
+    MorvDialog::EmbeddedDialogStack& dialogs;
+    MorvVeltraneAudioProcessor& processor;
+    juce::Component& window;
+    const bool& windowClosing;
+
     OptionsPanelAutoCloseMouseListener autoCloseListener { *this };
     juce::ComponentAnimator componentAnimator;
 

@@ -1,7 +1,5 @@
 #include "processor/PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
-
 #include "processor/state/StateXml.h"
 
 juce::AudioProcessor::BusesProperties MorvVeltraneAudioProcessor::makeBuses()
@@ -73,11 +71,6 @@ void MorvVeltraneAudioProcessor::prepareToPlay (double sampleRate, int maximumEx
 void MorvVeltraneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     engine.processBlock (buffer);
-}
-
-juce::AudioProcessorEditor* MorvVeltraneAudioProcessor::createEditor()
-{
-    return new MorvVeltraneAudioProcessorEditor (*this);
 }
 
 //==============================================================================

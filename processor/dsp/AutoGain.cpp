@@ -1,5 +1,7 @@
 #include "processor/dsp/AutoGain.h"
 
+#include "processor/dsp/CompilerHints.h"
+
 #include <cmath>
 
 namespace
@@ -255,7 +257,12 @@ bool AutoGain::needsToRun (bool autoGainOn) const noexcept
     return autoGainOn || std::abs (agCurrentGain - 1.0) > 1.0e-5 || std::abs (agPeakLimit - 1.0) > 1.0e-5;
 }
 
-void AutoGain::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void AutoGain::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void AutoGain::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     const int n = juce::jmin (ctx.numSamples, (int) agGainBuffer.size());
     const bool on = ctx.params->isOn (kAutoGainOn);

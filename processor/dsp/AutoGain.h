@@ -82,6 +82,9 @@ public:
     Constants constants;
 
 private:
+    // The body of process, compiled plain and for wider vectors (runWithWidestVectors).
+    void processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
     // The values the debug text shows, published by the audio thread after every sub-block the
     // stage ran in (and by prepare), so the message thread reads them without a data race.
     struct Published

@@ -1,5 +1,7 @@
 #include "processor/dsp/Clipper.h"
 
+#include "processor/dsp/CompilerHints.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,7 +34,12 @@ void Clipper::updateRelease (int clipMode, float sampleRate, EngineRamps& ramps)
     }
 }
 
-void Clipper::process (const ChainContext& ctx, juce::AudioBuffer<float>& block, EngineRamps& ramps) noexcept
+VELTRANE_STAGE_ENTRY void Clipper::process (const ChainContext& ctx, juce::AudioBuffer<float>& block, EngineRamps& ramps) noexcept
+{
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block, ramps); });
+}
+
+VELTRANE_ALWAYS_INLINE void Clipper::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block, EngineRamps& ramps) noexcept
 {
     const int n = ctx.numSamples;
 

@@ -28,4 +28,8 @@ public:
     // Gain reduction starts above -0.01 dB; nothing passes beyond -0.003 dB.
     static constexpr float threshold = 0.9988487f;
     static constexpr float ceiling = 0.9996546f;
+
+private:
+    // The body of process, compiled plain and for wider vectors (runWithWidestVectors).
+    void processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block, EngineRamps& ramps) noexcept;
 };

@@ -59,7 +59,6 @@ void CoeffBuilder::postCoefficientRequest (const CoeffRequest& r) noexcept
 
     coefficientsDirty.store (true, std::memory_order_release);
     postedRequests.fetch_add (1, std::memory_order_relaxed);
-    coeffRequestEvent.signal();
 }
 
 CoeffBundle* CoeffBuilder::takePendingBundle() noexcept
@@ -120,15 +119,22 @@ CoeffBuilderThread::~CoeffBuilderThread()
 
 void CoeffBuilderThread::run()
 {
+    int quietMilliseconds = idleAfterMilliseconds;
     while (! threadShouldExit())
     {
-        builder->waitForRequest (1000);
+        const int poll = quietMilliseconds < idleAfterMilliseconds ? activePollMilliseconds : idlePollMilliseconds;
+        builder->waitForRequest (poll);
         if (threadShouldExit())
             break;
 
         builder->freeRetiredBundles();
         if (builder->takeDirtyFlag())
+        {
             builder->buildCoeffBundle();
+            quietMilliseconds = 0;
+        }
+        else if (quietMilliseconds < idleAfterMilliseconds)
+            quietMilliseconds += poll;
     }
 }
 

@@ -12,9 +12,10 @@ bool coefficientChanged (float lastValue, float newValue, float tolerance) noexc
 
 // The request and hand-over between the audio thread and the coefficient builder thread.
 //
-// The audio thread posts a CoeffRequest (a short spin-locked copy, then a flag and a wake-up)
-// and, at the start of each sub-block, takes the latest published bundle with one atomic
-// exchange. Bundles travel as raw pointers through a single-slot exchange, so the audio
+// The audio thread posts a CoeffRequest (a short spin-locked copy, then an atomic flag) and, at
+// the start of each sub-block, takes the latest published bundle with one atomic exchange. The
+// audio thread never wakes the builder: waking a sleeping thread is a system call. The builder
+// thread looks at the flag on its own, every couple of milliseconds (see CoeffBuilderThread). Bundles travel as raw pointers through a single-slot exchange, so the audio
 // thread never waits and never frees one: a bundle it replaces goes onto a lock-free retire
 // list that the builder thread empties. A bundle published over one not yet taken is freed by
 // the builder itself, so only the latest one is ever installed.
@@ -30,7 +31,7 @@ public:
     // Returns true when a request was posted.
     bool requestCoefficientsIfChanged (const CoeffRequest& request) noexcept;
 
-    // Stores the request, raises the dirty flag and wakes the builder. Never blocks: when the
+    // Stores the request and raises the dirty flag; no system call. Never blocks: when the
     // builder holds the request lock at that instant, the post is retried at the next call of
     // requestCoefficientsIfChanged.
     void postCoefficientRequest (const CoeffRequest& request) noexcept;
@@ -53,13 +54,19 @@ public:
     void buildCoeffBundle();
     void freeRetiredBundles() noexcept;
 
-    // Wakes the builder thread without a request (used when stopping it).
-    void wakeBuilder() noexcept { coeffRequestEvent.signal(); }
+    // Wakes the builder thread at once (a system call: never on the audio thread). Prepare
+    // uses it after its first post, and stopping the thread to make it see the exit flag.
+    void wakeBuilder() noexcept
+    {
+        wakeSignals.fetch_add (1, std::memory_order_relaxed);
+        coeffRequestEvent.signal();
+    }
 
     //==============================================================================
     // Counters for tests and diagnostics (any thread).
     int getPostedRequestCount() const noexcept { return postedRequests.load(); }
     int getPublishedBundleCount() const noexcept { return publishedBundles.load(); }
+    int getWakeSignalCount() const noexcept { return wakeSignals.load(); }
 
 private:
     CoeffRequest coeffRequest {};                                   // guarded by coeffRequestLock
@@ -73,12 +80,16 @@ private:
 
     std::atomic<int> postedRequests { 0 };
     std::atomic<int> publishedBundles { 0 };
+    std::atomic<int> wakeSignals { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (CoeffBuilder)
 };
 
-// The background thread that designs coefficient bundles on request. It wakes at least once a
-// second to free retired bundles.
+// The background thread that designs coefficient bundles on request. The audio thread does not
+// signal it, so it checks for a request every activePollMilliseconds while requests keep coming
+// and every idlePollMilliseconds once none came for idleAfterMilliseconds: a request is picked
+// up within 2 ms while a knob moves and within 10 ms after a quiet spell, and an idle instance
+// wakes 100 times a second. Each wake also frees retired bundles.
 class CoeffBuilderThread : public juce::Thread
 {
 public:
@@ -89,6 +100,10 @@ public:
 
     // Sets the exit flag, wakes the thread and waits up to 1500 ms for it to finish.
     void stop();
+
+    static constexpr int activePollMilliseconds = 2;
+    static constexpr int idlePollMilliseconds = 10;
+    static constexpr int idleAfterMilliseconds = 500;
 
 private:
     CoeffBuilder* builder;

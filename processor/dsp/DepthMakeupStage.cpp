@@ -1,5 +1,7 @@
 #include "processor/dsp/DepthMakeupStage.h"
 
+#include "processor/dsp/CompilerHints.h"
+
 #include "processor/dsp/Biquad.h"
 
 #include <cmath>
@@ -28,7 +30,12 @@ void DepthMakeupStage::updateDesign (float depthDb, float sampleRate)
     designedSincePrepare = true;
 }
 
-void DepthMakeupStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void DepthMakeupStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void DepthMakeupStage::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     const auto& makeup = ctx.ramps->modeMakeupRamp;
     const int n = ctx.numSamples;

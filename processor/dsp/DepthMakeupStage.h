@@ -19,4 +19,8 @@ public:
     float lastDepthDb = 0.0f;
     float lastDepthSampleRate = 0.0f;
     bool designedSincePrepare = false;
+
+private:
+    // The body of process, compiled plain and for wider vectors (runWithWidestVectors).
+    void processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
 };

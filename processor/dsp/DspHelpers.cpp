@@ -21,16 +21,6 @@ std::array<float, kDecibelTableSize> makeDecibelTable()
 // Built once at load time, read-only afterwards and shared by every instance.
 const std::array<float, kDecibelTableSize> decibelToGainTableData = makeDecibelTable();
 
-float amountCurve (float x) noexcept
-{
-    return x < 0.5f ? 0.5f * x : 1.5f * (x - 0.5f) + 0.25f;
-}
-
-float tapeDriveFromAmount (float x) noexcept
-{
-    return juce::jlimit (0.0f, 1.0f, 1.6f * amountCurve (x));
-}
-
 float onePoleCoefficient (float ms, float sampleRate) noexcept
 {
     return std::exp (-1.0f / (ms / 1000.0f * sampleRate));

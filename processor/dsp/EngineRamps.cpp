@@ -1,5 +1,9 @@
 #include "processor/dsp/EngineRamps.h"
 
+#include <algorithm>
+
+#include "processor/dsp/CompilerHints.h"
+
 namespace
 {
 struct RampTime
@@ -80,29 +84,13 @@ void EngineRamps::resizeBuffers (int maxBlockSize)
     spareBuffer.resize ((size_t) juce::jmax (1, maxBlockSize));
 }
 
-namespace
-{
-// Four ramps stepped side by side: each keeps JUCE's own step-by-step values, but the four
-// independent additions overlap instead of waiting on each other.
-void expandFour (LinearRamp* const* ramps, float* const* out, int n) noexcept
-{
-    auto a = *ramps[0], b = *ramps[1], c = *ramps[2], d = *ramps[3];
-    float *oa = out[0], *ob = out[1], *oc = out[2], *od = out[3];
-    for (int i = 0; i < n; ++i)
-    {
-        oa[i] = a.getNextValue();
-        ob[i] = b.getNextValue();
-        oc[i] = c.getNextValue();
-        od[i] = d.getNextValue();
-    }
-    *ramps[0] = a;
-    *ramps[1] = b;
-    *ramps[2] = c;
-    *ramps[3] = d;
-}
-} // namespace
 
-void EngineRamps::expand (int numSamples, RampBlocks& blocks) noexcept
+VELTRANE_STAGE_ENTRY void EngineRamps::expand (int numSamples, RampBlocks& blocks) noexcept
+{
+    veltrane::runWithWidestVectors ([&] { expandBody (numSamples, blocks); });
+}
+
+VELTRANE_ALWAYS_INLINE void EngineRamps::expandBody (int numSamples, RampBlocks& blocks) noexcept
 {
     const int n = juce::jmax (0, numSamples);
 
@@ -130,8 +118,21 @@ void EngineRamps::expand (int numSamples, RampBlocks& blocks) noexcept
         blocks.*(e.block) = { buffer.data(), 0.0f, true };
     }
 
+    blocks.anyMoving = numMoving > 0;
     if (numMoving == 0)
         return;
+
+    for (int k = 0; k < numPerSampleRamps; ++k)
+    {
+        auto& block = blocks.*(expansions[k].block);
+        if (! block.isRamping)
+        {
+            auto& buffer = rampBuffers[k];
+            buffer.resize ((size_t) n);
+            std::fill (buffer.begin(), buffer.end(), block.constant);
+            block.values = buffer.data();
+        }
+    }
 
     // Pad the last group with settled spare ramps writing into a spare buffer.
     LinearRamp spare[3];
@@ -145,7 +146,7 @@ void EngineRamps::expand (int numSamples, RampBlocks& blocks) noexcept
     }
 
     for (int k = 0; k < padded; k += 4)
-        expandFour (moving + k, movingOut + k, n);
+        LinearRamp::stepFour (moving + k, movingOut + k, n);
 
     // dB ramps were stepped in decibels; they are read as gains.
     for (int k = 0; k < numPerSampleRamps; ++k)
@@ -156,7 +157,7 @@ void EngineRamps::expand (int numSamples, RampBlocks& blocks) noexcept
         {
             auto* values = rampBuffers[k].data();
             for (int i = 0; i < n; ++i)
-                values[i] = decibelsToGain (values[i]);
+                values[i] = decibelsToGainSelect (values[i]);
         }
     }
 }

@@ -34,6 +34,11 @@ struct RampBlocks
     RampBlock outputLpfOnRamp;
     RampBlock globalMixRamp;
     RampBlock bypassRamp;
+
+    // Whether any of the ramps above moves in this sub-block. When one does, every settled ramp
+    // also has its constant written out to its buffer (values set, isRamping false), so that the
+    // sample loops can read all of them as SampleValues.
+    bool anyMoving = false;
 };
 
 // Every smoothed value of the engine. All are linear ramps; their step counts come from the
@@ -95,4 +100,8 @@ struct EngineRamps
 
     // Expands every per-sample ramp over `numSamples` and advances it.
     void expand (int numSamples, RampBlocks& blocks) noexcept;
+
+private:
+    // The body of expand, compiled plain and for wider vectors (runWithWidestVectors).
+    void expandBody (int numSamples, RampBlocks& blocks) noexcept;
 };

@@ -4,21 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "processor/dsp/CompilerHints.h"
+
 // Exponential, logarithm and hyperbolic tangent in single precision for the per-sample loops.
 // They are written without branches or library calls, so a loop that uses them can be
 // vectorised by the compiler (the C library's expf and logf are opaque calls that keep every
 // loop around them scalar). Accuracy: within a few units in the last place of the C library's
 // results over the ranges stated below.
-
-// Always inlined: a call inside a sample loop would keep that loop scalar, and with link-time
-// optimisation the compiler otherwise tends to leave these as calls.
-#if defined(__GNUC__) || defined(__clang__)
- #define VELTRANE_ALWAYS_INLINE inline __attribute__ ((always_inline))
-#elif defined(_MSC_VER)
- #define VELTRANE_ALWAYS_INLINE __forceinline
-#else
- #define VELTRANE_ALWAYS_INLINE inline
-#endif
 
 namespace fastmath_detail
 {

@@ -22,6 +22,7 @@ inline float detectorLevelDb (float envelope) noexcept
 
 void FetStyle::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot&)
 {
+    tables.prepare ((int) processSpec.maximumBlockSize);
     prepareBiquads (fetDcBlockers, processSpec);
     // Per channel a shaped and a DC-blocked buffer (all shaped buffers first): the channels
     // share the DC blocker's pass.
@@ -61,7 +62,7 @@ void FetStyle::beginSubBlock (const ChainContext& ctx) noexcept
     {
         active = updateActivityHold (styleHold, amount, rampEnd, ctx.numSamples, styleHoldLength (ctx.sampleRate));
         if (active)
-            tables.build (amountRamp, ctx.numSamples, false, -5.0f);
+            tables.build (amountRamp, ctx.numSamples, false, -5.0f, ctx.ramps->anyMoving);
     }
     else
     {
@@ -70,7 +71,12 @@ void FetStyle::beginSubBlock (const ChainContext& ctx) noexcept
     }
 }
 
-void FetStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void FetStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void FetStyle::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     if (! active)
         return;
@@ -178,14 +184,18 @@ void FetStyle::processClean (const ChainContext& ctx, juce::AudioBuffer<float>& 
         auto* x = block.getWritePointer (c);
         const float* shaped = shapedChannels[c];
         const float* blocked = blockedChannels[c];
-        for (int i = 0; i < n; ++i)
-        {
-            const float t = shaped[i];
-            const float k = blocked[i];
-            const float l = wL[i];
-            const float amount = a[i];
-            x[i] = ((k - t) * l + t) * plusThreeDb * comp[i] * amount + (1.0f - amount) * x[i];
-        }
+        withSampleReaders ([&] (auto veltterWeight, auto amounts, auto gains)
+                           {
+                               for (int i = 0; i < n; ++i)
+                               {
+                                   const float t = shaped[i];
+                                   const float k = blocked[i];
+                                   const float l = veltterWeight[i];
+                                   const float amount = amounts[i];
+                                   x[i] = ((k - t) * l + t) * plusThreeDb * gains[i] * amount + (1.0f - amount) * x[i];
+                               }
+                           },
+                           wL, a, comp);
     }
 }
 
@@ -196,7 +206,7 @@ namespace
 // the level, gain computer and shaper depend on nothing but that sample's values and run as a
 // branch-free pass per channel.
 template <std::size_t C, typename VeltterWeight>
-void followColouredEnvelopes (float* const (&x)[C], float* const (&envelopes)[C], float (&envelope)[C], int n,
+VELTRANE_ALWAYS_INLINE void followColouredEnvelopes (float* const (&x)[C], float* const (&envelopes)[C], float (&envelope)[C], int n,
                               float attack, float r35, VeltterWeight wL) noexcept
 {
     for (int i = 0; i < n; ++i)
@@ -213,7 +223,7 @@ void followColouredEnvelopes (float* const (&x)[C], float* const (&envelopes)[C]
 }
 
 template <typename Amount, typename VeltterWeight>
-void shapeColoured (float* x, const float* envelopes, int n, Amount a, VeltterWeight wL) noexcept
+VELTRANE_ALWAYS_INLINE void shapeColoured (float* x, const float* envelopes, int n, Amount a, VeltterWeight wL) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -234,7 +244,7 @@ void shapeColoured (float* x, const float* envelopes, int n, Amount a, VeltterWe
 }
 
 template <std::size_t C, typename Amount, typename VeltterWeight>
-void processColouredChannels (float* const (&x)[C], float* const (&envelopes)[C], float (&envelope)[C], int n,
+VELTRANE_ALWAYS_INLINE void processColouredChannels (float* const (&x)[C], float* const (&envelopes)[C], float (&envelope)[C], int n,
                               float attack, float r35, Amount a, VeltterWeight wL) noexcept
 {
     followColouredEnvelopes (x, envelopes, envelope, n, attack, r35, wL);
@@ -250,7 +260,6 @@ void FetStyle::processColoured (const ChainContext& ctx, juce::AudioBuffer<float
     const auto& wL = r.veltterWeightRamp;
     const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
     const int numChannels = juce::jmin (ctx.numChannels, scratch.getNumChannels() / 2, (int) fetEnvelope.size());
-    const bool steady = allSteady ({ &a, &wL });
 
     auto run = [&] (auto channelCount, int first)
     {
@@ -264,10 +273,9 @@ void FetStyle::processColoured (const ChainContext& ctx, juce::AudioBuffer<float
             envelopes[c] = scratch.getWritePointer (first + (int) c);
             envelope[c] = fetEnvelope[(size_t) first + c];
         }
-        if (steady)
-            processColouredChannels (x, envelopes, envelope, n, fastAttack, release, SteadyValue { a.constant }, SteadyValue { wL.constant });
-        else
-            processColouredChannels (x, envelopes, envelope, n, fastAttack, release, a, wL);
+        withSampleReaders ([&] (auto amount, auto veltterWeight)
+                           { processColouredChannels (x, envelopes, envelope, n, fastAttack, release, amount, veltterWeight); },
+                           a, wL);
         for (std::size_t c = 0; c < C; ++c)
             fetEnvelope[(size_t) first + c] = envelope[c];
     };

@@ -33,6 +33,9 @@ public:
     float fastAttack = 0.0f;      // 0.1 ms
 
 private:
+    // The body of process, compiled plain and for wider vectors (runWithWidestVectors).
+    void processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
     void processClean (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
     void processColoured (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
 

@@ -24,61 +24,79 @@ inline void retuneFilter (SvfFilter& filter, float resonance, float cutoff) noex
 // cross-faded in by its own on-weight:
 //     v = x + (first (x) - x) * firstOn,   then   x = v + (second (v) - v) * secondOn
 // The filters are the caller's local copies, so coefficients and states stay in registers over
-// the loop; the caller copies them back afterwards. With two channels and steady cutoffs both
-// channels run in the two lanes of one register.
+// the loop; the caller copies them back afterwards. With two channels both channels run in the
+// two lanes of one register.
 //
-// While the cutoffs move, `retune (i)` is called before sample i to set the first channel's
-// filters; every channel shares those settings, so the coefficients are worked out once and
-// copied to the other channels. Every sample sees the same operations, in the same order, as
-// running each filter's processSample one after the other.
-template <std::size_t numChannels, typename Retune>
+// With steady cutoffs the filters run on their own coefficients. While a cutoff moves, the
+// caller passes the sweeps (SvfSweep::track) of the first channel's filters: every channel
+// shares those settings, so each sample runs on the sweeps' coefficients, and afterwards every
+// channel's filters are set to the last sample's settings. Every sample sees the same
+// operations, in the same order, as setting the cutoff and running each filter's
+// processSample one after the other.
+template <std::size_t numChannels>
 void filterInSeries (float* const (&x)[numChannels], int numSamples, SvfFilter (&first)[numChannels],
                      SvfFilter (&second)[numChannels], const RampBlock& firstOn, const RampBlock& secondOn,
-                     bool cutoffsMove, Retune&& retune) noexcept
+                     const SvfSweep* firstSweep, const SvfSweep* secondSweep) noexcept
 {
+    const bool sweeping = firstSweep != nullptr && secondSweep != nullptr;
+
     if constexpr (numChannels == 2)
     {
-        if (! cutoffsMove)
+        SvfFilterPair a (first[0], first[1]), b (second[0], second[1]);
+        float* const left = x[0];
+        float* const right = x[1];
+        auto step = [&] (int i, auto&& firstStep, auto&& secondStep)
         {
-            SvfFilterPair a (first[0], first[1]), b (second[0], second[1]);
-            float* const left = x[0];
-            float* const right = x[1];
+            auto v = FloatPair::of (left[i], right[i]);
+            auto y = firstStep (v);
+            v = v + (y - v) * FloatPair::splat (firstOn[i]);
+            y = secondStep (v);
+            const auto out = v + (y - v) * FloatPair::splat (secondOn[i]);
+            left[i] = out.first();
+            right[i] = out.second();
+        };
+        if (! sweeping)
             for (int i = 0; i < numSamples; ++i)
+                step (i, [&] (FloatPair v) { return a.processSample (v); }, [&] (FloatPair v) { return b.processSample (v); });
+        else
+            for (int i = 0; i < numSamples; ++i)
+                step (
+                    i,
+                    [&] (FloatPair v)
+                    {
+                        return a.processSampleWith (v, FloatPair::splat (firstSweep->gain (i)), FloatPair::splat (firstSweep->scale (i)),
+                                                    FloatPair::splat (firstSweep->gainPlusR2 (i)));
+                    },
+                    [&] (FloatPair v)
+                    {
+                        return b.processSampleWith (v, FloatPair::splat (secondSweep->gain (i)), FloatPair::splat (secondSweep->scale (i)),
+                                                    FloatPair::splat (secondSweep->gainPlusR2 (i)));
+                    });
+        a.storeStates (first[0], first[1]);
+        b.storeStates (second[0], second[1]);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float onA = firstOn[i], onB = secondOn[i];
+            for (std::size_t c = 0; c < numChannels; ++c)
             {
-                auto v = FloatPair::of (left[i], right[i]);
-                auto y = a.processSample (v);
-                v = v + (y - v) * FloatPair::splat (firstOn[i]);
-                y = b.processSample (v);
-                const auto out = v + (y - v) * FloatPair::splat (secondOn[i]);
-                left[i] = out.first();
-                right[i] = out.second();
+                float v = x[c][i];
+                float y = sweeping ? first[c].processSampleWith (v, firstSweep->gain (i), firstSweep->scale (i), firstSweep->gainPlusR2 (i))
+                                   : first[c].processSample (v);
+                v = v + (y - v) * onA;
+                y = sweeping ? second[c].processSampleWith (v, secondSweep->gain (i), secondSweep->scale (i), secondSweep->gainPlusR2 (i))
+                             : second[c].processSample (v);
+                x[c][i] = v + (y - v) * onB;
             }
-            a.storeStates (first[0], first[1]);
-            b.storeStates (second[0], second[1]);
-            return;
         }
     }
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        if (cutoffsMove)
-        {
-            retune (i);
-            for (std::size_t c = 1; c < numChannels; ++c)
-            {
-                first[c].copyCoefficientsFrom (first[0]);
-                second[c].copyCoefficientsFrom (second[0]);
-            }
-        }
-
-        const float onA = firstOn[i], onB = secondOn[i];
+    if (sweeping)
         for (std::size_t c = 0; c < numChannels; ++c)
         {
-            float v = x[c][i];
-            float y = first[c].processSample (v);
-            v = v + (y - v) * onA;
-            y = second[c].processSample (v);
-            x[c][i] = v + (y - v) * onB;
+            firstSweep->finish (first[c]);
+            secondSweep->finish (second[c]);
         }
-    }
 }

@@ -1,8 +1,10 @@
 #include "processor/dsp/GlobalMix.h"
 
+#include "processor/dsp/CompilerHints.h"
+
 #include <cmath>
 
-void applyGlobalMix (const ChainContext& ctx, juce::AudioBuffer<float>& block, float* peaks) noexcept
+VELTRANE_STAGE_ENTRY void applyGlobalMix (const ChainContext& ctx, juce::AudioBuffer<float>& block, float* peaks) noexcept
 {
     const int n = ctx.numSamples;
     const auto& bypass = ctx.ramps->bypassRamp;

@@ -1,5 +1,7 @@
 #include "processor/dsp/InputStage.h"
 
+#include "processor/dsp/CompilerHints.h"
+
 #include "processor/dsp/FilterSeries.h"
 
 #include <cmath>
@@ -42,6 +44,8 @@ void InputStage::prepare (const juce::dsp::ProcessSpec& processSpec, const Param
     assignCoefficients (clarityBoostShelves, makeShelf (true, sr, 4000.0f, 0.45f, 12.0f));
     assignCoefficients (clarityCutShelves, makeShelf (true, sr, 4000.0f, 0.45f, -12.0f));
 
+    lowCutSweep.prepare ((int) processSpec.maximumBlockSize);
+    highCutSweep.prepare ((int) processSpec.maximumBlockSize);
     toneScratch.setSize (4, (int) juce::jmax ((juce::uint32) 1, processSpec.maximumBlockSize), false, false, true);
 
     toneActive = false;
@@ -77,7 +81,7 @@ void InputStage::updateActivity (const EngineRamps& ramps, int numSamples, float
     runClarityNetwork = ! (settled && c < 0.001f);
 }
 
-void InputStage::preShape (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void InputStage::preShape (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     const auto& r = *ctx.ramps;
     const auto& wV = r.veltWeightRamp;
@@ -99,15 +103,24 @@ void InputStage::preShape (const ChainContext& ctx, juce::AudioBuffer<float>& bl
         return;
     }
 
-    for (int c = 0; c < ctx.numChannels; ++c)
-    {
-        auto* x = block.getWritePointer (c);
-        for (int i = 0; i < n; ++i)
-            x[i] = x[i] / (std::abs (x[i]) * (0.16f * wL[i] + 0.1f * wV[i]) + 1.0f);
-    }
+    withSampleReaders ([&] (auto veltter, auto velt)
+                       {
+                           for (int c = 0; c < ctx.numChannels; ++c)
+                           {
+                               auto* x = block.getWritePointer (c);
+                               for (int i = 0; i < n; ++i)
+                                   x[i] = x[i] / (std::abs (x[i]) * (0.16f * veltter[i] + 0.1f * velt[i]) + 1.0f);
+                           }
+                       },
+                       wL, wV);
 }
 
-void InputStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void InputStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void InputStage::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     const int channels = juce::jmin (ctx.numChannels, (int) lowCutFilters.size(), (int) highCutFilters.size());
 
@@ -150,17 +163,21 @@ void InputStage::processCuts (const ChainContext& ctx, juce::AudioBuffer<float>&
     // Settled cutoffs: the coefficients are set once for the whole sub-block.
     const bool cutoffsMove = r.lowCutFreqRamp.isRamping || r.highCutFreqRamp.isRamping;
     if (! cutoffsMove)
+    {
         for (int c = 0; c < numChannels; ++c)
         {
             retuneFilter (lowCut[c], resonance, juce::jlimit (10.0f, top, r.lowCutFreqRamp.constant));
             retuneFilter (highCut[c], juce::jlimit (10.0f, top, r.highCutFreqRamp.constant));
         }
+    }
+    else
+    {
+        lowCutSweep.track (lowCut[0], resonance, r.lowCutFreqRamp, 10.0f, top, n);
+        highCutSweep.track (highCut[0], highCut[0].getResonance(), r.highCutFreqRamp, 10.0f, top, n);
+    }
 
-    filterInSeries (x, n, lowCut, highCut, r.lowCutOnRamp, r.highCutOnRamp, cutoffsMove, [&] (int i)
-                    {
-                        retuneFilter (lowCut[0], resonance, juce::jlimit (10.0f, top, r.lowCutFreqRamp[i]));
-                        retuneFilter (highCut[0], juce::jlimit (10.0f, top, r.highCutFreqRamp[i]));
-                    });
+    filterInSeries (x, n, lowCut, highCut, r.lowCutOnRamp, r.highCutOnRamp, cutoffsMove ? &lowCutSweep : nullptr,
+                    cutoffsMove ? &highCutSweep : nullptr);
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -204,24 +221,29 @@ void InputStage::processTone (int channel, float* x, const ChainContext& ctx) no
         biquadCascade (paths, io, io, n);
     }
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float u = x[i];
-        const float t = r.tiltRamp[i];
-        const float up = juce::jlimit (0.0f, 1.0f, t * oneTwelfth);
-        const float down = juce::jlimit (0.0f, 1.0f, -t * oneTwelfth);
-
-        const float warm = runWarmNetwork ? u + up * (upWarm[i] - u) + down * (downWarm[i] - u) : 0.0f;
-        const float clear = runClarityNetwork ? u + up * (upClear[i] - u) + down * (downClear[i] - u) : 0.0f;
-
-        if (! runClarityNetwork)
-            x[i] = warm;
-        else if (! runWarmNetwork)
-            x[i] = clear;
-        else
-        {
-            const float c = r.clarityRamp[i];
-            x[i] = (1.0f - c) * warm + c * clear;
-        }
-    }
+    // The blend, with the choice of network made once for the loop.
+    withSampleReaders ([&] (auto tilt, auto clarity)
+                       {
+                           auto blend = [&] (int i, float u, const float* upPath, const float* downPath)
+                           {
+                               const float t = tilt[i];
+                               const float up = juce::jlimit (0.0f, 1.0f, t * oneTwelfth);
+                               const float down = juce::jlimit (0.0f, 1.0f, -t * oneTwelfth);
+                               return u + up * (upPath[i] - u) + down * (downPath[i] - u);
+                           };
+                           if (! runClarityNetwork)
+                               for (int i = 0; i < n; ++i)
+                                   x[i] = blend (i, x[i], upWarm, downWarm);
+                           else if (! runWarmNetwork)
+                               for (int i = 0; i < n; ++i)
+                                   x[i] = blend (i, x[i], upClear, downClear);
+                           else
+                               for (int i = 0; i < n; ++i)
+                               {
+                                   const float u = x[i];
+                                   const float c = clarity[i];
+                                   x[i] = (1.0f - c) * blend (i, u, upWarm, downWarm) + c * blend (i, u, upClear, downClear);
+                               }
+                       },
+                       r.tiltRamp, r.clarityRamp);
 }

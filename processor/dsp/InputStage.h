@@ -38,9 +38,13 @@ public:
     bool runClarityNetwork = false;
 
 private:
+    // The body of process, compiled plain and for wider vectors (runWithWidestVectors).
+    void processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
     template <int numChannels>
     void processCuts (const ChainContext& ctx, juce::AudioBuffer<float>& block, int firstChannel) noexcept;
     void processTone (int channel, float* samples, const ChainContext& ctx) noexcept;
 
+    SvfSweep lowCutSweep, highCutSweep; // the cut filters' coefficients while a cutoff moves
     juce::AudioBuffer<float> toneScratch; // the four tone paths of one channel, sized by prepare
 };

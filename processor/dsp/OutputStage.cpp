@@ -16,6 +16,12 @@ void OutputStage::prepare (const juce::dsp::ProcessSpec& processSpec, const Para
     // Cutoffs are limited below Nyquist so that no rate gives an unstable start.
     prepareSvfFilters (outputHpfFilters, processSpec, juce::dsp::StateVariableTPTFilterType::highpass, 0.707f,
                        juce::jlimit (10.0f, topCutoff, roundHalfAway (params[kOutputHpf])));
+    hpfSweep.prepare ((int) processSpec.maximumBlockSize);
+    lpfSweep.prepare ((int) processSpec.maximumBlockSize);
+    // The first tangent pass picks its instruction set; done here, off the audio thread.
+    const float someCutoff = 1000.0f;
+    float someTangent = 0.0f;
+    svfTangents (&someCutoff, 1, processSpec.sampleRate, &someTangent);
     prepareSvfFilters (outputLpfFilters, processSpec, juce::dsp::StateVariableTPTFilterType::lowpass, 0.707f,
                        juce::jlimit (10.0f, topCutoff, roundHalfAway (params[kOutputLpf])));
 }
@@ -68,7 +74,12 @@ float OutputStage::applyDrift (float x, float w, float amount) noexcept
     return driftSample (x, w, amount);
 }
 
-void OutputStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void OutputStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void OutputStage::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     const int channels = juce::jmin (ctx.numChannels, (int) outputHpfFilters.size(), (int) outputLpfFilters.size());
     if (channels >= 2)
@@ -164,17 +175,21 @@ void OutputStage::processChannels (const ChainContext& ctx, juce::AudioBuffer<fl
     // Settled cutoffs: the coefficients are set once for the whole sub-block.
     const bool cutoffsMove = r.outputHpfFreqRamp.isRamping || r.outputLpfFreqRamp.isRamping;
     if (! cutoffsMove)
+    {
         for (int c = 0; c < numChannels; ++c)
         {
             retuneFilter (hpf[c], juce::jlimit (10.0f, topCutoff, r.outputHpfFreqRamp.constant));
             retuneFilter (lpf[c], juce::jlimit (10.0f, topCutoff, r.outputLpfFreqRamp.constant));
         }
+    }
+    else
+    {
+        hpfSweep.track (hpf[0], hpf[0].getResonance(), r.outputHpfFreqRamp, 10.0f, topCutoff, n);
+        lpfSweep.track (lpf[0], lpf[0].getResonance(), r.outputLpfFreqRamp, 10.0f, topCutoff, n);
+    }
 
-    filterInSeries (x, n, hpf, lpf, r.outputHpfOnRamp, r.outputLpfOnRamp, cutoffsMove, [&] (int i)
-                    {
-                        retuneFilter (hpf[0], juce::jlimit (10.0f, topCutoff, r.outputHpfFreqRamp[i]));
-                        retuneFilter (lpf[0], juce::jlimit (10.0f, topCutoff, r.outputLpfFreqRamp[i]));
-                    });
+    filterInSeries (x, n, hpf, lpf, r.outputHpfOnRamp, r.outputLpfOnRamp, cutoffsMove ? &hpfSweep : nullptr,
+                    cutoffsMove ? &lpfSweep : nullptr);
 
     for (int c = 0; c < numChannels; ++c)
     {

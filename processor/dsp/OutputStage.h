@@ -38,6 +38,9 @@ public:
     std::uint32_t driftPhase[2] = { 0x13579BDFu, 0x2468ACE0u };
 
 private:
+    // The body of process, compiled plain and for wider vectors (runWithWidestVectors).
+    void processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
     // The drift over n samples of one channel, advancing its phase by n increments.
     static void applyDriftToChannel (float* data, int n, const veltrane::dsp::DriftTable& table,
                                      std::uint32_t increment, std::uint32_t& phase, float amount) noexcept;
@@ -45,5 +48,6 @@ private:
     template <int numChannels>
     void processChannels (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
 
+    SvfSweep hpfSweep, lpfSweep; // the filters' coefficients while a cutoff moves
     const veltrane::dsp::DriftTableSet& driftWavetables;
 };

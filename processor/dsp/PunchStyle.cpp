@@ -6,6 +6,7 @@
 
 void PunchStyle::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot&)
 {
+    tables.prepare ((int) processSpec.maximumBlockSize);
     prepareBiquads (punchPreFilters, processSpec);
     // One pre-filtered buffer per channel: the channels share each filter pass.
     scratch.setSize ((int) juce::jmax ((juce::uint32) 1, processSpec.numChannels), (int) juce::jmax ((juce::uint32) 1, processSpec.maximumBlockSize),
@@ -25,7 +26,7 @@ void PunchStyle::beginSubBlock (const ChainContext& ctx) noexcept
     active = updateActivityHold (styleHold, ctx.params->amount (kSslMix), lastRampValue (amount, ctx.numSamples),
                                  ctx.numSamples, styleHoldLength (ctx.sampleRate));
     if (active)
-        tables.build (amount, ctx.numSamples, true, -2.5f);
+        tables.build (amount, ctx.numSamples, true, -2.5f, ctx.ramps->anyMoving);
 }
 
 namespace
@@ -51,7 +52,12 @@ void shapePunch (float* x, const float* pre, int n, Amount a, Curve curve, Compe
 }
 } // namespace
 
-void PunchStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void PunchStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void PunchStyle::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     if (! active)
         return;
@@ -69,9 +75,6 @@ void PunchStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& blo
         auto* x = block.getWritePointer (ch);
         const float* pre = scratch.getReadPointer (ch);
 
-        if (allSteady ({ &a, &curve, &comp }))
-            shapePunch (x, pre, n, SteadyValue { a.constant }, SteadyValue { curve.constant }, SteadyValue { comp.constant });
-        else
-            shapePunch (x, pre, n, a, curve, comp);
+        withSampleReaders ([&] (auto amount, auto c, auto g) { shapePunch (x, pre, n, amount, c, g); }, a, curve, comp);
     }
 }

@@ -24,6 +24,9 @@ public:
     bool active = false;
 
 private:
+    // The body of process, compiled plain and for wider vectors (runWithWidestVectors).
+    void processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
     StyleTables tables;
     juce::AudioBuffer<float> scratch; // per-sub-block work buffers, sized by prepare
 };

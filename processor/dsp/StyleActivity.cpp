@@ -1,6 +1,10 @@
 #include "processor/dsp/StyleActivity.h"
 
+#include "processor/dsp/CompilerHints.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 int styleHoldLength (float sampleRate) noexcept
 {
@@ -17,33 +21,64 @@ bool updateActivityHold (int& counter, float amount, float rampEndValue, int num
     return counter > 0;
 }
 
-void StyleTables::build (const RampBlock& amount, int numSamples, bool withCurve, float compensationDbPerAmount)
+void StyleTables::prepare (int maxBlockSize)
 {
+    curveBuffer.resize ((size_t) juce::jmax (1, maxBlockSize));
+    compensationBuffer.resize ((size_t) juce::jmax (1, maxBlockSize));
+}
+
+VELTRANE_STAGE_ENTRY void StyleTables::build (const RampBlock& amount, int numSamples, bool withCurve,
+                                              float compensationDbPerAmount, bool writeSteady)
+{
+    veltrane::runWithWidestVectors ([&] { buildBody (amount, numSamples, withCurve, compensationDbPerAmount, writeSteady); });
+}
+
+VELTRANE_ALWAYS_INLINE void StyleTables::buildBody (const RampBlock& amount, int numSamples, bool withCurve,
+                                                    float compensationDbPerAmount, bool writeSteady)
+{
+    const auto n = (size_t) juce::jmax (0, numSamples);
+    // Sized by prepare; a longer sub-block than prepared never comes, but would grow them here.
+    if (compensationBuffer.size() < n)
+        compensationBuffer.resize (n);
+    if (curveBuffer.size() < n)
+        curveBuffer.resize (n);
+
     if (! amount.isRamping)
     {
         curve = { nullptr, withCurve ? amountCurve (amount.constant) : 0.0f, false };
         compensation = { nullptr, decibelsToGain (compensationDbPerAmount * amount.constant), false };
+        if (writeSteady)
+        {
+            std::fill (curveBuffer.begin(), curveBuffer.begin() + (std::ptrdiff_t) n, curve.constant);
+            std::fill (compensationBuffer.begin(), compensationBuffer.begin() + (std::ptrdiff_t) n, compensation.constant);
+            curve.values = curveBuffer.data();
+            compensation.values = compensationBuffer.data();
+        }
         return;
     }
 
-    // Grows once to the longest sub-block seen, then keeps its capacity.
-    const auto n = (size_t) juce::jmax (0, numSamples);
-    if (compensationBuffer.size() < n)
-        compensationBuffer.resize (n);
+    const float* a = amount.values;
+    float* comp = compensationBuffer.data();
     for (size_t i = 0; i < n; ++i)
-        compensationBuffer[i] = decibelsToGain (compensationDbPerAmount * amount.values[i]);
-    compensation = { compensationBuffer.data(), 0.0f, true };
+        comp[i] = decibelsToGainSelect (compensationDbPerAmount * a[i]);
+    compensation = { comp, 0.0f, true };
 
     if (withCurve)
     {
-        if (curveBuffer.size() < n)
-            curveBuffer.resize (n);
+        float* c = curveBuffer.data();
         for (size_t i = 0; i < n; ++i)
-            curveBuffer[i] = amountCurve (amount.values[i]);
-        curve = { curveBuffer.data(), 0.0f, true };
+        {
+            c[i] = amountCurve (a[i]);
+        }
+        curve = { c, 0.0f, true };
     }
     else
     {
         curve = { nullptr, 0.0f, false };
+        if (writeSteady)
+        {
+            std::fill (curveBuffer.begin(), curveBuffer.begin() + (std::ptrdiff_t) n, 0.0f);
+            curve.values = curveBuffer.data();
+        }
     }
 }

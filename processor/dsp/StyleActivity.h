@@ -2,7 +2,6 @@
 
 #include "processor/dsp/DspHelpers.h"
 
-#include <initializer_list>
 #include <vector>
 
 // Shared by the saturation styles: the activity hold that keeps a style running for a short
@@ -23,35 +22,27 @@ inline float lastRampValue (const RampBlock& block, int numSamples) noexcept
     return block.isRamping && numSamples > 0 ? block.values[numSamples - 1] : block.constant;
 }
 
-// Per-sample readers for the style loops, written once as templates: a settled value is
-// passed as SteadyValue so that it stays in a register, a moving one as its RampBlock. Both
-// give the loop exactly the same numbers.
-struct SteadyValue
-{
-    float value;
-    float operator[] (int) const noexcept { return value; }
-};
-
-inline bool allSteady (std::initializer_list<const RampBlock*> blocks) noexcept
-{
-    for (const auto* b : blocks)
-        if (b->isRamping)
-            return false;
-    return true;
-}
-
 // The curve (amountCurve of the amount) and the compensation gain (decibelsToGain of
 // compensationDbPerAmount x amount) of one style for one sub-block: constants while the amount
-// is steady, else one value per sample in reused buffers that grow the first time they are
-// needed.
+// is steady, else one value per sample in reused buffers.
 struct StyleTables
 {
     RampBlock curve;
     RampBlock compensation;
 
-    void build (const RampBlock& amount, int numSamples, bool withCurve, float compensationDbPerAmount);
+    // Sizes the buffers for sub-blocks of up to maxBlockSize samples.
+    void prepare (int maxBlockSize);
+
+    // With writeSteady, a steady amount also writes its constants into the buffers (the tables
+    // then have values to read, as the engine's ramps have in a sub-block where any ramp moves).
+    void build (const RampBlock& amount, int numSamples, bool withCurve, float compensationDbPerAmount,
+                bool writeSteady);
 
 private:
+    // The body of build, compiled plain and for wider vectors (runWithWidestVectors).
+    void buildBody (const RampBlock& amount, int numSamples, bool withCurve, float compensationDbPerAmount,
+                    bool writeSteady);
+
     std::vector<float> curveBuffer;
     std::vector<float> compensationBuffer;
 };

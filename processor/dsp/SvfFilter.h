@@ -2,7 +2,12 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "processor/dsp/SvfTangents.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #if JUCE_USE_SSE_INTRINSICS
  #include <emmintrin.h>
@@ -80,15 +85,18 @@ public:
 
     // One sample through the filter; every output is computed (each one feeds the state) and
     // the type picks which is returned.
-    float processSample (float x) noexcept
+    float processSample (float x) noexcept { return processSampleWith (x, g, h, gPlusR2); }
+
+    // The same step with the coefficients given (see SvfSweep), leaving the filter's own alone.
+    float processSampleWith (float x, float gain, float scale, float gainPlusR2) noexcept
     {
-        const float yHP = h * (x - s1 * gPlusR2 - s2);
+        const float yHP = scale * (x - s1 * gainPlusR2 - s2);
 
-        const float yBP = yHP * g + s1;
-        s1 = yHP * g + yBP;
+        const float yBP = yHP * gain + s1;
+        s1 = yHP * gain + yBP;
 
-        const float yLP = yBP * g + s2;
-        s2 = yBP * g + yLP;
+        const float yLP = yBP * gain + s2;
+        s2 = yBP * gain + yLP;
 
         return filterType == Type::highpass ? yHP : (filterType == Type::bandpass ? yBP : yLP);
     }
@@ -99,6 +107,7 @@ public:
 
 private:
     friend class SvfFilterPair;
+    friend class SvfSweep;
 
     // The coefficients in double as the reference does, each rounded to float once.
     void update() noexcept
@@ -179,15 +188,18 @@ public:
         second.s2 = s2.second();
     }
 
-    FloatPair processSample (FloatPair x) noexcept
+    FloatPair processSample (FloatPair x) noexcept { return processSampleWith (x, g, h, gPlusR2); }
+
+    // The same step with the coefficients given (one per lane), leaving the pair's own alone.
+    FloatPair processSampleWith (FloatPair x, FloatPair gain, FloatPair scale, FloatPair gainPlusR2) noexcept
     {
-        const FloatPair yHP = h * (x - s1 * gPlusR2 - s2);
+        const FloatPair yHP = scale * (x - s1 * gainPlusR2 - s2);
 
-        const FloatPair yBP = yHP * g + s1;
-        s1 = yHP * g + yBP;
+        const FloatPair yBP = yHP * gain + s1;
+        s1 = yHP * gain + yBP;
 
-        const FloatPair yLP = yBP * g + s2;
-        s2 = yBP * g + yLP;
+        const FloatPair yLP = yBP * gain + s2;
+        s2 = yBP * gain + yLP;
 
         return type == SvfFilter::Type::highpass ? yHP : (type == SvfFilter::Type::bandpass ? yBP : yLP);
     }
@@ -195,4 +207,86 @@ public:
 private:
     FloatPair g, h, gPlusR2, s1, s2;
     SvfFilter::Type type;
+};
+
+//==============================================================================
+// The coefficients of one filter over a sub-block in which its cutoff may move: for every
+// sample those that setting that sample's cutoff (and the sub-block's resonance) on the filter
+// would give. The tangents of a moving cutoff are worked out for the whole sub-block in one
+// vector pass (svfTangents) instead of one library call per sample.
+class SvfSweep
+{
+public:
+    // Sizes the buffers for sub-blocks of up to maxBlockSize samples.
+    void prepare (int maxBlockSize)
+    {
+        const auto size = (std::size_t) juce::jmax (1, maxBlockSize);
+        for (auto* v : { &cutoffs, &g, &h, &gPlusR2 })
+            v->resize (size);
+    }
+
+    // Takes the sub-block's cutoffs (values[i] when moving, else the constant), each limited
+    // to lowest .. highest, and the resonance. A steady cutoff is set on the filter at once and
+    // its coefficients are used for every sample; a moving one is set on the filter by finish().
+    template <typename Cutoffs>
+    void track (SvfFilter& filter, float resonance, const Cutoffs& cutoff, float lowest, float highest,
+                int numSamples) noexcept
+    {
+        const int n = juce::jmin (numSamples, (int) g.size());
+        length = juce::jmax (0, n);
+        filterResonance = resonance;
+        if (n <= 0)
+            return;
+        if (! cutoff.isRamping)
+        {
+            if (filter.getResonance() != resonance)
+                filter.setResonance (resonance);
+            const float f = juce::jlimit (lowest, highest, cutoff.constant);
+            if (filter.getCutoffFrequency() != f)
+                filter.setCutoffFrequency (f);
+            lastCutoff = f;
+            std::fill (g.begin(), g.begin() + length, filter.g);
+            std::fill (h.begin(), h.begin() + length, filter.h);
+            std::fill (gPlusR2.begin(), gPlusR2.begin() + length, filter.gPlusR2);
+            return;
+        }
+
+        float* f = cutoffs.data();
+        for (int i = 0; i < n; ++i)
+            f[i] = juce::jlimit (lowest, highest, cutoff.values[i]);
+        svfTangents (f, n, filter.sampleRate, g.data());
+
+        // As SvfFilter::update: R2 g and g g are float products, the rest is double.
+        const float R2 = (float) (1.0 / resonance);
+        float* gain = g.data();
+        float* scale = h.data();
+        float* gainPlusR2 = gPlusR2.data();
+        for (int i = 0; i < n; ++i)
+        {
+            scale[i] = (float) (1.0 / (1.0 + R2 * gain[i] + gain[i] * gain[i]));
+            gainPlusR2[i] = gain[i] + R2;
+        }
+        lastCutoff = f[n - 1];
+    }
+
+    // Leaves a filter set as the last sample's set calls would have left it.
+    void finish (SvfFilter& filter) const noexcept
+    {
+        if (length <= 0)
+            return;
+        if (filter.getResonance() != filterResonance)
+            filter.setResonance (filterResonance);
+        if (filter.getCutoffFrequency() != lastCutoff)
+            filter.setCutoffFrequency (lastCutoff);
+    }
+
+    float gain (int i) const noexcept { return g[(std::size_t) i]; }
+    float scale (int i) const noexcept { return h[(std::size_t) i]; }
+    float gainPlusR2 (int i) const noexcept { return gPlusR2[(std::size_t) i]; }
+
+private:
+    std::vector<float> cutoffs, g, h, gPlusR2;
+    int length = 0;
+    float filterResonance = 0.0f;
+    float lastCutoff = 0.0f;
 };

@@ -2,13 +2,26 @@
 
 #include "processor/dsp/FastMath.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace
 {
 constexpr float engageThreshold = 0.0015f;  // the style engages once the amount exceeds 0.15 %
 constexpr float releaseThreshold = 0.0007f; // and lets go below 0.07 %
+
+// The level-dependent one-pole's coefficients from the 18 kHz .. 12 kHz table. The buffers
+// are restrict so that the table reads can be vector gathers (nothing written aliases them).
+VELTRANE_ALWAYS_INLINE void hfLossCoefficients (const float* __restrict table, const float* __restrict loss,
+                                                float* __restrict coefficients, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float t = 3200.0f * loss[i];
+        const int idx = std::clamp ((int) t, 0, 255);
+        coefficients[i] = table[idx] + (table[idx + 1] - table[idx]) * (t - (float) idx);
+    }
+}
 
 // Detector level in dB, limited to -160 dB below.
 inline float tapeLevelDb (float envelope) noexcept
@@ -124,7 +137,12 @@ void TapeStage::stepRandomWalk (float) noexcept
     tapeWalkSmoothed = (1.0f - walkSmoothing) * tapeWalk + walkSmoothing * tapeWalkSmoothed;
 }
 
-void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     const auto& r = *ctx.ramps;
     const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
@@ -171,44 +189,60 @@ void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
         return level > threshold ? juce::jlimit (0.0f, 60.0f, 0.75f * (level - threshold)) : 0.0f;
     };
 
-    // While only the detector runs, a sample's reduction matters only through the release it
-    // gives the next sample: the fast one up to 1 dB of reduction, the slow one from 6 dB on. Out
-    // of that window a stand-in of 0 or 60 dB gives exactly the same release, so the logarithm
-    // (the slowest step of this recurrence) is only taken inside it. The margins keep the
-    // shortcut clear of rounding at the window's edges. The last sample's reduction carries over
-    // to the next sub-block and is always computed in full.
-    const bool windowed = quiet && ! aX.isRamping;
-    const float steadyThreshold = -12.0f - 28.0f * aX.constant;
-    const float fastBelow = windowed ? std::pow (10.0f, (steadyThreshold + 4.0f / 3.0f) / 20.0f) * 0.999f : 0.0f;
-    const float slowAbove = windowed ? std::pow (10.0f, (steadyThreshold + 8.0f) / 20.0f) * 1.001f
-                                     : std::numeric_limits<float>::infinity();
+    // Within the recurrence a sample's reduction matters only through the release it gives the
+    // next sample: the fast one up to 1 dB of reduction, the slow one from 6 dB on. Out of that
+    // window a stand-in of 0 or 60 dB gives exactly the same release, so the logarithm (the
+    // slowest step) is only taken inside it, and the exact reductions the compression needs are
+    // worked out afterwards from the envelopes, outside the recurrence. While the amount moves
+    // the window is taken from its lowest and highest threshold in the sub-block, so it holds
+    // for every sample. The margins keep the shortcut clear of rounding at the window's edges.
+    // The last sample's reduction carries over to the next sub-block and is always exact.
+    float lowestAmount = aX.constant, highestAmount = aX.constant;
+    if (aX.isRamping)
+    {
+        lowestAmount = highestAmount = aX.values[0];
+        for (int i = 1; i < n; ++i)
+        {
+            lowestAmount = std::min (lowestAmount, aX.values[i]);
+            highestAmount = std::max (highestAmount, aX.values[i]);
+        }
+    }
+    // The threshold -12 - 28 x amount falls as the amount grows (float rounding keeps that order).
+    const float lowestThreshold = -12.0f - 28.0f * highestAmount;
+    const float highestThreshold = -12.0f - 28.0f * lowestAmount;
+    const float fastBelow = std::pow (10.0f, (lowestThreshold + 4.0f / 3.0f) / 20.0f) * 0.999f;
+    const float slowAbove = std::pow (10.0f, (highestThreshold + 8.0f) / 20.0f) * 1.001f;
 
+    // The envelopes go to the detector buffer (each sample's input is read before its
+    // envelope is written), the reductions worked out inside the window to gains (-1 where
+    // none was: reductions are never negative), so the compression need not take their
+    // logarithm a second time.
+    const float attack = detectorAttack;
     for (int i = 0; i < n; ++i)
     {
         const float y = std::abs (detector[i]);
 
-        if (y > envelope)
-            envelope = (1.0f - detectorAttack) * y + detectorAttack * envelope;
-        else
-        {
-            // The release slows from 50 ms to 200 ms as the reduction grows from 1 dB to 6 dB.
-            const float q = juce::jlimit (0.0f, 1.0f, (reduction - 1.0f) / 5.0f);
-            const float c = detectorReleaseFast + (3.0f - 2.0f * q) * q * q * (detectorReleaseSlow - detectorReleaseFast);
-            envelope = (1.0f - c) * y + c * envelope;
-        }
+        // The release slows from 50 ms to 200 ms as the reduction grows from 1 dB to 6 dB. Both
+        // coefficients are worked out and one is picked without a branch: on program material
+        // the attack/release choice is no better than a coin toss for a branch predictor.
+        const float q = juce::jlimit (0.0f, 1.0f, (reduction - 1.0f) / 5.0f);
+        const float release = detectorReleaseFast + (3.0f - 2.0f * q) * q * q * (detectorReleaseSlow - detectorReleaseFast);
+        const float c = selectIfGreater (y, envelope, attack, release);
+        envelope = (1.0f - c) * y + c * envelope;
 
+        float exact = -1.0f;
         if (envelope <= fastBelow)
             reduction = 0.0f;
         else if (envelope >= slowAbove)
             reduction = 60.0f;
         else
-            reduction = reductionFor (envelope, i);
+            exact = reduction = reductionFor (envelope, i);
 
-        gains[i] = reduction;
+        detector[i] = envelope;
+        gains[i] = exact;
     }
 
-    if (windowed && n > 0)
-        reduction = reductionFor (envelope, n - 1);
+    reduction = reductionFor (envelope, n - 1);
 
     tapeDetectorEnvelope = envelope;
     tapeReductionDb = reduction;
@@ -216,12 +250,17 @@ void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
     if (quiet)
         return;
 
+    for (int i = 0; i < n; ++i)
+        if (gains[i] < 0.0f)
+            gains[i] = reductionFor (detector[i], i);
+
     // 4:1 above the threshold, half of it made up again (at most M dB). Outside the
     // detector's recurrence, so the table reads of neighbouring samples overlap.
     for (int i = 0; i < n; ++i)
     {
         const float reductionDb = gains[i];
-        gains[i] = decibelsToGain (-reductionDb) * decibelsToGain (juce::jmin (makeupDb, reductionDb / 2.0f));
+        const float halfReduction = reductionDb / 2.0f;
+        gains[i] = decibelsToGainSelect (-reductionDb) * decibelsToGainSelect (halfReduction < makeupDb ? halfReduction : makeupDb);
     }
 
     // The compression line, on every channel whether the style is engaged or not.
@@ -232,12 +271,16 @@ void TapeStage::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
     for (int c = 0; c < numChannels; ++c)
     {
         float* x = channels[c];
-        for (int i = 0; i < n; ++i)
-        {
-            const float in = x[i];
-            const float xG = in * gains[i];
-            x[i] = in + (xG - knee * (xG * xG * xG) - in) * (0.4f * wV[i] + 0.7f * wL[i] + 0.23f * wC[i]) * held[i];
-        }
+        withSampleReaders ([&] (auto velt, auto veltter, auto clean, auto heldAmount)
+                           {
+                               for (int i = 0; i < n; ++i)
+                               {
+                                   const float in = x[i];
+                                   const float xG = in * gains[i];
+                                   x[i] = in + (xG - knee * (xG * xG * xG) - in) * (0.4f * velt[i] + 0.7f * veltter[i] + 0.23f * clean[i]) * heldAmount[i];
+                               }
+                           },
+                           wV, wL, wC, held);
     }
 
     if (active)
@@ -254,33 +297,61 @@ void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels,
 {
     const auto& r = *ctx.ramps;
     const auto& aX = r.tapeAmountRamp;
-    const auto& held = r.tapeHeldRamp;
     const auto& wL = r.veltterWeightRamp;
 
     const float drive = blockDrive;
+
+    // Drive W (and P = W^1.5), blend B and compensation A of the saturation: constant over
+    // the sub-block unless the amount or the VELTTER weight moves; then one value per sample,
+    // worked out in a pass of their own (no sample depends on another there).
+    auto shapeW = [drive] (float veltterWeight) { return juce::jlimit (0.0f, 1.2f, drive * (1.0f + 0.15f * veltterWeight)); };
+    auto shapeP = [] (float W) { return W * std::sqrt (W); };
+    auto shapeB = [] (float amount, float veltterWeight)
+    {
+        // Above 1 it extrapolates.
+        return juce::jlimit (0.0f, 1.2f, tapeDriveFromAmount (amount) * 1.2f * (1.0f + 0.15f * veltterWeight));
+    };
+    auto shapeA = [] (float amount) { return decibelsToGainSelect (-6.5f * amount); };
+
+    if (! aX.isRamping && ! wL.isRamping)
+    {
+        const float W = shapeW (wL.constant);
+        processEngagedWith<numChannels> (ctx, channels, n, SteadyValue { W }, SteadyValue { shapeP (W) },
+                                         SteadyValue { shapeB (aX.constant, wL.constant) },
+                                         SteadyValue { shapeA (aX.constant) });
+        return;
+    }
+
+    float* W = scratch.getWritePointer (shapeWBuffer);
+    float* P = scratch.getWritePointer (shapePBuffer);
+    float* B = scratch.getWritePointer (shapeBBuffer);
+    float* A = scratch.getWritePointer (shapeABuffer);
+    withSampleReaders ([&] (auto amount, auto veltterWeight)
+                       {
+                           for (int i = 0; i < n; ++i)
+                           {
+                               W[i] = shapeW (veltterWeight[i]);
+                               P[i] = shapeP (W[i]);
+                               B[i] = shapeB (amount[i], veltterWeight[i]);
+                               A[i] = shapeA (amount[i]);
+                           }
+                       },
+                       aX, wL);
+    processEngagedWith<numChannels> (ctx, channels, n, SampleValues { W }, SampleValues { P }, SampleValues { B },
+                                     SampleValues { A });
+}
+
+template <int numChannels, typename Drive, typename DrivePower, typename Blend, typename Compensation>
+VELTRANE_ALWAYS_INLINE void TapeStage::processEngagedWith (const ChainContext& ctx, float* const* channels, int n, Drive W, DrivePower P,
+                                    Blend B, Compensation A) noexcept
+{
+    const auto& r = *ctx.ramps;
+    const auto& aX = r.tapeAmountRamp;
+    const auto& held = r.tapeHeldRamp;
+
     const float walk = tapeWalkSmoothed;
     const float bias = 0.0005f * walk;
     const float wobble = 1.0f + 0.002f * walk;
-
-    // Drive W (and P = W^1.5), blend B and compensation A of the saturation: constant over
-    // the sub-block unless the amount or the VELTTER weight moves.
-    struct Shape
-    {
-        float W = 0.0f, P = 0.0f, B = 0.0f, A = 1.0f;
-    };
-    auto shapeFor = [drive] (float amount, float veltterWeight)
-    {
-        Shape shape;
-        const float f = 1.0f + 0.15f * veltterWeight;
-        shape.W = juce::jlimit (0.0f, 1.2f, drive * f);
-        shape.P = shape.W * std::sqrt (shape.W);
-        shape.B = juce::jlimit (0.0f, 1.2f, tapeDriveFromAmount (amount) * 1.2f * f); // above 1 it extrapolates
-        shape.A = decibelsToGain (-6.5f * amount);
-        return shape;
-    };
-    const bool shapeMoves = aX.isRamping || wL.isRamping;
-    const Shape steady = shapeFor (aX.constant, wL.constant);
-    auto shapeAt = [&] (int i) { return shapeMoves ? shapeFor (aX[i], wL[i]) : steady; };
 
     // Each channel's chain depends only on its own samples, so the channels share every
     // filter pass (their recurrences then overlap).
@@ -316,82 +387,133 @@ void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels,
     // The compressed signal xc through the pre-emphasis.
     for (int c = 0; c < numChannels; ++c)
         std::copy (channels[c], channels[c] + n, pre[c]);
-    biquadCascade (preEmphasis, pre, pre, n);
 
     // Soft clip above 0.25, drive with the wandering bias, asymmetric tanh (the negative
-    // half is driven less).
-    for (int c = 0; c < numChannels; ++c)
+    // half is driven less); a copy for the high-pass.
+    auto saturate = [&] (int from, int to)
     {
-        const float* in = pre[c];
-        float* out = saturated[c];
-        auto saturate = [bias] (float y, float W)
+        for (int c = 0; c < numChannels; ++c)
         {
-            float z = std::abs (y) > 0.25f ? y - 0.006f * y * y * y : y;
-            z = (4.0f * W + 1.0f) * z + bias;
-            return fastTanh (z > 0.0f ? z : 0.8f * z);
-        };
-        if (shapeMoves)
-            for (int i = 0; i < n; ++i)
-                out[i] = saturate (in[i], shapeAt (i).W);
-        else
-            for (int i = 0; i < n; ++i)
-                out[i] = saturate (in[i], steady.W);
-        std::copy (out, out + n, highPassed[c]);
-    }
-    biquadCascade (highPass, highPassed, highPassed, n);
+            const float* in = pre[c];
+            float* out = saturated[c];
+            float* copy = highPassed[c];
+            for (int i = from; i < to; ++i)
+            {
+                const float y = in[i];
+                float z = std::abs (y) > 0.25f ? y - 0.006f * y * y * y : y;
+                z = (4.0f * W[i] + 1.0f) * z + bias;
+                out[i] = copy[i] = fastTanh (z > 0.0f ? z : 0.8f * z);
+            }
+        }
+    };
 
-    // High-frequency cubic trim, the HF-loss amount from the saturated level, and the blend.
-    for (int c = 0; c < numChannels; ++c)
+    if constexpr (numChannels == 2)
     {
-        const auto ch = (size_t) c;
-        float env = tapeHfEnvelope[ch];
+        // Pre-emphasis, saturation and high-pass in one pipelined pass (see biquadPairsAround).
+        BiquadPair preFilters (*preEmphasis[0][0], *preEmphasis[1][0]);
+        BiquadPair highPassFilters (*highPass[0][0], *highPass[1][0]);
+        float* const preIO[2] = { pre[0], pre[1] };
+        float* const highPassIO[2] = { highPassed[0], highPassed[1] };
+        biquadPairsAround (preFilters, preIO, saturate, highPassFilters, highPassIO, n);
+    }
+    else
+    {
+        biquadCascade (preEmphasis, pre, pre, n);
+        saturate (0, n);
+        biquadCascade (highPass, highPassed, highPassed, n);
+    }
+
+    // High-frequency cubic trim (in place of the saturated samples) and the blend.
+    for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < n; ++i)
         {
-            const auto shape = shapeAt (i);
             const float p = highPassed[c][i];
-            const float o = juce::jlimit (0.0f, 0.15f, wobble * 0.1f * shape.W);
+            const float o = juce::jlimit (0.0f, 0.15f, wobble * 0.1f * W[i]);
             const float s = saturated[c][i] - 0.04f * o * (p * p * p);
-
-            const float level = std::abs (s);
-            env += (level - env) * (level > env ? hfRise : hfFall);
-            loss[c][i] = env > 0.3f ? juce::jlimit (0.0f, 0.08f, (env - 0.3f) * 0.3f * shape.P) : 0.0f;
-
-            tone[c][i] = shape.B * s + (1.0f - shape.B) * pre[c][i];
+            saturated[c][i] = s;
+            tone[c][i] = B[i] * s + (1.0f - B[i]) * pre[c][i];
         }
-        tapeHfEnvelope[ch] = env;
+
+    // The HF-loss amount follows the trimmed level: the follower alone, both channels side by
+    // side, then the amount from each envelope in a pass of its own.
+    {
+        float env[static_cast<std::size_t> (numChannels)];
+        for (int c = 0; c < numChannels; ++c)
+            env[c] = tapeHfEnvelope[(size_t) c];
+        const float rise = hfRise, fall = hfFall;
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const float level = std::abs (saturated[c][i]);
+                env[c] += (level - env[c]) * selectIfGreater (level, env[c], rise, fall);
+                loss[c][i] = env[c];
+            }
+        for (int c = 0; c < numChannels; ++c)
+            tapeHfEnvelope[(size_t) c] = env[c];
     }
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < n; ++i)
+        {
+            const float e = loss[c][i];
+            loss[c][i] = e > 0.3f ? juce::jlimit (0.0f, 0.08f, (e - 0.3f) * 0.3f * P[i]) : 0.0f;
+        }
 
     // The tone network in place, the body peak's output into its own buffer.
     biquadCascade (toneNetwork, tone, body, n);
 
     // The body peak blended in by the amount.
+    withSampleReaders ([&] (auto amounts, auto heldAmounts) { blendBody<numChannels> (channels, n, tone, body, loss, A, amounts, heldAmounts); },
+                       aX, held);
+}
+
+template <int numChannels, typename Compensation, typename Amount, typename Held>
+void TapeStage::blendBody (float* const* channels, int n, float* const* tone, float* const* body, float* const* loss,
+                           Compensation A, Amount aX, Held held) noexcept
+{
+    // The blend g (into the tone buffer) and the one-pole's coefficient (into the body buffer)
+    // depend on nothing but their own sample, so they run as vector passes around the one-pole.
+    const float* table = tapeHfLossTable.data();
     for (int c = 0; c < numChannels; ++c)
     {
-        const auto ch = (size_t) c;
+        float* const toneOut = tone[c];
+        float* const bodyOut = body[c];
+        const float* const lossIn = loss[c];
+        for (int i = 0; i < n; ++i)
+            toneOut[i] = toneOut[i] + (bodyOut[i] - toneOut[i]) * aX[i];
+
+        hfLossCoefficients (table, lossIn, bodyOut, n);
+    }
+
+    // The one-pole alone, both channels side by side; its output replaces the coefficients.
+    {
+        float lowpass[static_cast<std::size_t> (numChannels)];
+        for (int c = 0; c < numChannels; ++c)
+            lowpass[c] = tapeLowpassState[(size_t) c];
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < numChannels; ++c)
+            {
+                lowpass[c] += (tone[c][i] - lowpass[c]) * body[c][i];
+                body[c][i] = lowpass[c];
+            }
+        for (int c = 0; c < numChannels; ++c)
+            tapeLowpassState[(size_t) c] = lowpass[c];
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
         float* x = channels[c];
-        float lowpass = tapeLowpassState[ch];
         for (int i = 0; i < n; ++i)
         {
-            const float amount = aX[i];
-            const float g = tone[c][i] + (body[c][i] - tone[c][i]) * amount;
-
-            // Level-dependent one-pole from the 18 kHz .. 12 kHz coefficient table.
             const float nl = loss[c][i];
-            const float t = 3200.0f * nl;
-            const int idx = juce::jlimit (0, 255, (int) t);
-            const float coefficient = tapeHfLossTable[(size_t) idx]
-                                      + (tapeHfLossTable[(size_t) idx + 1] - tapeHfLossTable[(size_t) idx]) * (t - (float) idx);
-            lowpass += (g - lowpass) * coefficient;
-
-            const float out = ((1.0f - nl) * g + nl * lowpass) * shapeAt (i).A;
+            const float g = tone[c][i];
+            const float out = ((1.0f - nl) * g + nl * body[c][i]) * A[i];
             const float xc = x[i];
             x[i] = xc + (out - xc) * held[i];
         }
-        tapeLowpassState[ch] = lowpass;
     }
 }
 
-void TapeStage::crossFeed (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void TapeStage::crossFeed (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     if (ctx.numChannels != 2)
         return;
@@ -402,12 +524,16 @@ void TapeStage::crossFeed (const ChainContext& ctx, juce::AudioBuffer<float>& bl
 
     auto* left = block.getWritePointer (0);
     auto* right = block.getWritePointer (1);
-    for (int i = 0; i < ctx.numSamples; ++i)
-    {
-        const float k2 = 0.001f * held[i];
-        const float l = left[i];
-        const float r = right[i];
-        left[i] = l + k2 * r;
-        right[i] = r + k2 * l;
-    }
+    withSampleReaders ([&] (auto heldAmount)
+                       {
+                           for (int i = 0; i < ctx.numSamples; ++i)
+                           {
+                               const float k2 = 0.001f * heldAmount[i];
+                               const float l = left[i];
+                               const float r = right[i];
+                               left[i] = l + k2 * r;
+                               right[i] = r + k2 * l;
+                           }
+                       },
+                       held);
 }

@@ -66,16 +66,32 @@ public:
     int hysteresisHold = 1;           // about 30 ms
 
 private:
+    // The body of process, compiled plain and for wider vectors (runWithWidestVectors).
+    void processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
     // The engaged path for one or two channels; both channels run through each filter pass
     // together.
     template <int numChannels>
     void processEngaged (const ChainContext& ctx, float* const* channels, int numSamples) noexcept;
+    // The same with the saturation's drive W, its power P, the blend B and the compensation A
+    // as per-sample readers (steady or per-sample values).
+    template <int numChannels, typename Drive, typename DrivePower, typename Blend, typename Compensation>
+    void processEngagedWith (const ChainContext& ctx, float* const* channels, int numSamples, Drive W, DrivePower P,
+                             Blend B, Compensation A) noexcept;
+    // The body peak blended in by the amount, the HF-loss one-pole and the held-amount blend.
+    template <int numChannels, typename Compensation, typename Amount, typename Held>
+    void blendBody (float* const* channels, int numSamples, float* const* tone, float* const* body, float* const* loss,
+                    Compensation A, Amount aX, Held held) noexcept;
 
     // Per-sub-block work buffers, sized by prepare.
     enum ScratchBuffer
     {
         detectorBuffer,
         gainBuffer,
+        shapeWBuffer, // the saturation's shape per sample, while it moves
+        shapePBuffer,
+        shapeBBuffer,
+        shapeABuffer,
         firstChannelBuffer // then, per channel, the buffers below
     };
     enum ChannelBuffer

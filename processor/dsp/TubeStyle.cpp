@@ -6,6 +6,7 @@
 
 void TubeStyle::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot&)
 {
+    tables.prepare ((int) processSpec.maximumBlockSize);
     prepareBiquads (tubePreFilters, processSpec);
     // One pre-filtered buffer per channel: the channels share each filter pass.
     scratch.setSize ((int) juce::jmax ((juce::uint32) 1, processSpec.numChannels), (int) juce::jmax ((juce::uint32) 1, processSpec.maximumBlockSize),
@@ -25,7 +26,7 @@ void TubeStyle::beginSubBlock (const ChainContext& ctx) noexcept
     active = updateActivityHold (styleHold, ctx.params->amount (kTubeMix), lastRampValue (amount, ctx.numSamples),
                                  ctx.numSamples, styleHoldLength (ctx.sampleRate));
     if (active)
-        tables.build (amount, ctx.numSamples, true, -7.0f);
+        tables.build (amount, ctx.numSamples, true, -7.0f, ctx.ramps->anyMoving);
 }
 
 namespace
@@ -42,7 +43,12 @@ void shapeTube (float* x, const float* pre, int n, Curve curve, Compensation com
 }
 } // namespace
 
-void TubeStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void TubeStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void TubeStyle::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     if (! active)
         return;
@@ -59,9 +65,6 @@ void TubeStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
         auto* x = block.getWritePointer (ch);
         const float* pre = scratch.getReadPointer (ch);
 
-        if (allSteady ({ &curve, &comp }))
-            shapeTube (x, pre, n, SteadyValue { curve.constant }, SteadyValue { comp.constant });
-        else
-            shapeTube (x, pre, n, curve, comp);
+        withSampleReaders ([&] (auto c, auto g) { shapeTube (x, pre, n, c, g); }, curve, comp);
     }
 }

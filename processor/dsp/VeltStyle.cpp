@@ -4,8 +4,9 @@
 
 #include <cmath>
 
-void VeltStyle::prepare (const juce::dsp::ProcessSpec&, const ParameterSnapshot&)
+void VeltStyle::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot&)
 {
+    tables.prepare ((int) processSpec.maximumBlockSize);
     styleHold = 0;
     active = false;
 }
@@ -16,7 +17,7 @@ void VeltStyle::beginSubBlock (const ChainContext& ctx) noexcept
     active = updateActivityHold (styleHold, ctx.params->amount (kUreiMix), lastRampValue (amount, ctx.numSamples),
                                  ctx.numSamples, styleHoldLength (ctx.sampleRate));
     if (active)
-        tables.build (amount, ctx.numSamples, true, -6.0f);
+        tables.build (amount, ctx.numSamples, true, -6.0f, ctx.ramps->anyMoving);
 }
 
 namespace
@@ -39,7 +40,12 @@ void shapeVelt (float* x, int n, Amount a, Curve curve, Compensation comp) noexc
 }
 } // namespace
 
-void VeltStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void VeltStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void VeltStyle::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     if (! active)
         return;
@@ -48,14 +54,10 @@ void VeltStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bloc
     const auto& curve = tables.curve;
     const auto& comp = tables.compensation;
     const int n = ctx.numSamples;
-    const bool steady = allSteady ({ &a, &curve, &comp });
 
     for (int ch = 0; ch < ctx.numChannels; ++ch)
     {
         auto* x = block.getWritePointer (ch);
-        if (steady)
-            shapeVelt (x, n, SteadyValue { a.constant }, SteadyValue { curve.constant }, SteadyValue { comp.constant });
-        else
-            shapeVelt (x, n, a, curve, comp);
+        withSampleReaders ([&] (auto amount, auto c, auto g) { shapeVelt (x, n, amount, c, g); }, a, curve, comp);
     }
 }

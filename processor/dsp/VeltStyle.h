@@ -18,5 +18,8 @@ public:
     bool active = false;
 
 private:
+    // The body of process, compiled plain and for wider vectors (runWithWidestVectors).
+    void processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept;
+
     StyleTables tables;
 };

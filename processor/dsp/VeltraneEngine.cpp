@@ -61,6 +61,7 @@ void VeltraneEngine::prepare (double sampleRate, int maximumExpectedSamplesPerBl
     const auto request = currentRequest (fs);
     coeffBuilder.setLastPostedRequest (request);
     coeffBuilder.postCoefficientRequest (request);
+    coeffBuilder.wakeBuilder(); // prepare runs off the audio thread: the first design starts at once
 }
 
 CoeffRequest VeltraneEngine::currentRequest (float sampleRate) const noexcept

@@ -6,6 +6,7 @@
 
 void WarmthStyle::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot&)
 {
+    tables.prepare ((int) processSpec.maximumBlockSize);
     prepareBiquads (warmthPreFilters, processSpec);
     prepareBiquads (warmthPostFilters, processSpec);
     // Per channel a pre-filtered and a post buffer (all pre buffers first): the channels share
@@ -28,7 +29,7 @@ void WarmthStyle::beginSubBlock (const ChainContext& ctx) noexcept
     active = updateActivityHold (styleHold, ctx.params->amount (kNeveMix), lastRampValue (amount, ctx.numSamples),
                                  ctx.numSamples, styleHoldLength (ctx.sampleRate));
     if (active)
-        tables.build (amount, ctx.numSamples, false, -5.0f);
+        tables.build (amount, ctx.numSamples, false, -5.0f, ctx.ramps->anyMoving);
 }
 
 namespace
@@ -36,9 +37,10 @@ namespace
 // Shaper input to the post-filter: the blend where the reduced amount w is above zero, the
 // plain sample elsewhere (the post-filter keeps running; its output is then dropped).
 template <typename Amount, typename CleanWeight, typename Compensation>
-void shapeWarmth (const float* x, const float* pre, float* post, int n, Amount a, CleanWeight wC, Compensation comp) noexcept
+void shapeWarmth (const float* x, const float* pre, float* post, int from, int to, Amount a, CleanWeight wC,
+                  Compensation comp) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    for (int i = from; i < to; ++i)
     {
         // A select, with the shaper evaluated for every sample, so the loop vectorises.
         const float p = pre[i];
@@ -64,7 +66,12 @@ void takeWarmth (float* x, const float* post, int n, Amount a, CleanWeight wC) n
 }
 } // namespace
 
-void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+VELTRANE_STAGE_ENTRY void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
+{
+    veltrane::runWithWidestVectors ([&] { processBody (ctx, block); });
+}
+
+VELTRANE_ALWAYS_INLINE void WarmthStyle::processBody (const ChainContext& ctx, juce::AudioBuffer<float>& block) noexcept
 {
     if (! active)
         return;
@@ -73,31 +80,49 @@ void WarmthStyle::process (const ChainContext& ctx, juce::AudioBuffer<float>& bl
     const auto& wC = ctx.ramps->cleanWeightRamp;
     const auto& comp = tables.compensation;
     const int n = juce::jmin (ctx.numSamples, scratch.getNumSamples());
-    const bool steady = allSteady ({ &a, &wC, &comp });
 
     const int scratchChannels = scratch.getNumChannels() / 2;
     const int numChannels = juce::jmin (ctx.numChannels, scratchChannels);
     float* const* pre = scratch.getArrayOfWritePointers();
     float* const* post = pre + scratchChannels;
-    biquadChannels (warmthPreFilters, block.getArrayOfReadPointers(), pre, numChannels, n);
-
-    for (int ch = 0; ch < numChannels; ++ch)
+    if (numChannels == 2 && warmthPreFilters.size() >= 2 && warmthPostFilters.size() >= 2 && n > 0)
     {
-        auto* x = block.getWritePointer (ch);
-        if (steady)
-            shapeWarmth (x, pre[ch], post[ch], n, SteadyValue { a.constant }, SteadyValue { wC.constant }, SteadyValue { comp.constant });
-        else
-            shapeWarmth (x, pre[ch], post[ch], n, a, wC, comp);
+        // Both filters and the shaper between them in one pipelined pass (see biquadPairsAround).
+        const float* x[2] = { block.getReadPointer (0), block.getReadPointer (1) };
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy (x[ch], x[ch] + n, pre[ch]);
+        BiquadPair preFilters (warmthPreFilters[0], warmthPreFilters[1]);
+        BiquadPair postFilters (warmthPostFilters[0], warmthPostFilters[1]);
+        float* const preIO[2] = { pre[0], pre[1] };
+        float* const postIO[2] = { post[0], post[1] };
+        withSampleReaders ([&] (auto amount, auto clean, auto g)
+                           {
+                               biquadPairsAround (
+                                   preFilters, preIO,
+                                   [&] (int from, int to)
+                                   {
+                                       for (int ch = 0; ch < 2; ++ch)
+                                           shapeWarmth (x[ch], pre[ch], post[ch], from, to, amount, clean, g);
+                                   },
+                                   postFilters, postIO, n);
+                           },
+                           a, wC, comp);
+    }
+    else
+    {
+        biquadChannels (warmthPreFilters, block.getArrayOfReadPointers(), pre, numChannels, n);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* x = block.getWritePointer (ch);
+            withSampleReaders ([&] (auto amount, auto clean, auto g) { shapeWarmth (x, pre[ch], post[ch], 0, n, amount, clean, g); },
+                               a, wC, comp);
+        }
+        biquadChannels (warmthPostFilters, post, post, numChannels, n);
     }
 
-    biquadChannels (warmthPostFilters, post, post, numChannels, n);
-
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* x = block.getWritePointer (ch);
-        if (steady)
-            takeWarmth (x, post[ch], n, SteadyValue { a.constant }, SteadyValue { wC.constant });
-        else
-            takeWarmth (x, post[ch], n, a, wC);
+        withSampleReaders ([&] (auto amount, auto clean) { takeWarmth (x, post[ch], n, amount, clean); }, a, wC);
     }
 }

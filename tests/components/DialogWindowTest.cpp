@@ -67,11 +67,7 @@ protected:
         window->addAndMakeVisible (*editor);
         editor->setBounds (window->getLocalBounds());
 
-        // The X server maps the window and moves its input focus there asynchronously, and when
-        // JUCE sees the window gain the focus it hands the focus to the window itself. Let that
-        // happen before the test starts, or it takes the focus from a dialog in mid-test.
-        ASSERT_TRUE (pumpMessagesUntil ([this] { window->peer().grabFocus(); return window->peer().isFocused(); }));
-        pumpMessagesUntil ([] { return false; }, 100);
+        ASSERT_TRUE (window->waitForFocus());
         editor->grabKeyboardFocus();
     }
 

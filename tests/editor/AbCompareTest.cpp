@@ -453,7 +453,7 @@ TEST (StateMenu, AHiddenMenuWaitingForDeletionLetsGoOfTheEditor)
     ASSERT_FALSE (first->isVisible());
 
     ab.showStateMenu (1, editor.stateBButton);
-    EXPECT_NE (&first->getLookAndFeel(), editor.getCalloutLookAndFeel());
+    EXPECT_NE (&first->getLookAndFeel(), editor.getLayers().getCalloutLookAndFeel());
 
     fixture.close();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return first == nullptr; }, 2000));

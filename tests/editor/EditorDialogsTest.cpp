@@ -124,7 +124,7 @@ TEST_F (EditorDialogsTest, NameFieldTakesTheKeysAndKeepsItsCaret)
     EXPECT_EQ (field.getCaretPosition(), 3);
 
     field.setCaretPosition (1);
-    editor().refreshPanelsAndOverlays();
+    editor().getLayers().refreshPanelsAndOverlays();
     EXPECT_TRUE (field.hasKeyboardFocus (false));
     EXPECT_EQ (field.getCaretPosition(), 1);
     typeText (fixture, "x");

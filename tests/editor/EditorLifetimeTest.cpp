@@ -33,7 +33,7 @@ const std::vector<OpenState>& openStates()
         { "nothing", [] (EditorFixture&) {}, [] (Editor&) { return true; } },
         { "preset menu",
           [] (EditorFixture& f) { f.clickInWindow (f.editor->presetDisplayButton); },
-          [] (Editor& e) { return e.getPresetMenu().isShowing(); } },
+          [] (Editor& e) { return e.getPresetMenu().isPresetMenuShowing(); } },
         { "state menu",
           [] (EditorFixture& f)
           { f.window->click (f.centreInWindow (f.editor->stateBButton), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)); },
@@ -183,7 +183,7 @@ TEST (EditorFocusInWindow, RestackingKeepsTheFocusInTheDialogsTextField)
     EXPECT_EQ (field->getText(), "mb");
     EXPECT_FALSE (isParameterOn (fixture.processor.getValueTreeState(), ParamIDs::bypassOn));
     const std::vector<std::function<void()>> restacks {
-        [&] { e.refreshPanelsAndOverlays(); },
+        [&] { e.getLayers().refreshPanelsAndOverlays(); },
         [&] { setParameterValue (fixture.processor, ParamIDs::clarityOn, 0.0f); e.handleUpdateNowIfNeeded(); },
         [&] { setParameterValue (fixture.processor, ParamIDs::clipMode, 0.0f); e.handleUpdateNowIfNeeded(); },
         [&] { setParameterValue (fixture.processor, ParamIDs::bypassOn, 1.0f); e.handleUpdateNowIfNeeded(); },
@@ -193,7 +193,7 @@ TEST (EditorFocusInWindow, RestackingKeepsTheFocusInTheDialogsTextField)
             fixture.processor.handleUpdateNowIfNeeded();
             fixture.processor.dispatchPendingMessages(); // the broadcast, delivered at once
         },
-        [&] { e.flashButtonOverlay (e.stateAButton, 0.3f); },
+        [&] { e.getLayers().flashButtonOverlay (e.stateAButton, 0.3f); },
     };
     for (size_t i = 0; i < restacks.size(); ++i)
     {
@@ -212,6 +212,6 @@ TEST (EditorFocusInWindow, RestackingKeepsTheFocusInTheDialogsTextField)
     // When the focus has left the dialog, a re-stack hands it back.
     fixture.window->grabKeyboardFocus();
     ASSERT_FALSE (field->hasKeyboardFocus (false));
-    e.refreshPanelsAndOverlays();
+    e.getLayers().refreshPanelsAndOverlays();
     EXPECT_TRUE (dialog->hasKeyboardFocus (true));
 }

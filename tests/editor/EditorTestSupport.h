@@ -29,8 +29,10 @@ struct EditorFixture
         editor = std::make_unique<MorvVeltraneAudioProcessorEditor> (processor);
         if (window != nullptr)
         {
+            EXPECT_TRUE (window->waitForFocus());
             window->addAndMakeVisible (*editor);
             editor->setTopLeftPosition (0, 0);
+            editor->grabKeyboardFocus();
         }
         return *editor;
     }

@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 #include "GestureRecorder.h"
 
+#include "editor/ButtonColours.h"
 #include "editor/KeyboardShortcuts.h"
 #include "processor/Parameters.h"
 
@@ -426,7 +427,7 @@ TEST (ZOrderInWindow, RefreshStacksTheLayers)
     e.mode1BackgroundOverlay.toFront (false);
     e.bypassOverlay.toBack();
     e.levelMeter.toFront (false);
-    e.refreshPanelsAndOverlays();
+    e.getLayers().refreshPanelsAndOverlays();
 
     auto index = [&e] (juce::Component& c) { return e.getIndexOfChildComponent (&c); };
     auto* dialog = e.getDialogs().getTopDialog();
@@ -461,7 +462,7 @@ TEST (ZOrderInWindow, OpenMenuLiesAboveTheTopBarAndThePanels)
     ASSERT_EQ (box->getParentComponent(), &e);
 
     e.extraControlsPanel.toFront (false);
-    e.refreshPanelsAndOverlays();
+    e.getLayers().refreshPanelsAndOverlays();
     EXPECT_GT (e.getIndexOfChildComponent (box), e.getIndexOfChildComponent (&e.bypassButton));
     EXPECT_GT (e.getIndexOfChildComponent (box), e.getIndexOfChildComponent (&e.extraControlsPanel));
     EXPECT_GT (e.getIndexOfChildComponent (&e.presetDisplayButton), e.getIndexOfChildComponent (&e.extraControlsPanel));

@@ -122,15 +122,10 @@ inline void answerTopDialog (MorvVeltraneAudioProcessorEditor& editor, bool conf
     ASSERT_TRUE (pumpMessagesUntil ([&] { return host == nullptr; }));
 }
 //==============================================================================
-// Opens the editor in a real window that has the keyboard focus. The X server moves its input
-// focus to a new window asynchronously, and JUCE then gives the focus to the window itself: let
-// that happen before the test starts, or it takes the focus from a dialog in mid-test.
+// Opens the editor in a real window that has the keyboard focus (see TestWindow::waitForFocus).
 inline MorvVeltraneAudioProcessorEditor& openInFocusedWindow (EditorFixture& fixture)
 {
-    auto& editor = fixture.open (true);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { fixture.window->peer().grabFocus(); return fixture.window->peer().isFocused(); }));
-    EditorFixture::pump (100);
-    return editor;
+    return fixture.open (true);
 }
 
 // A key press as the window system delivers it: to the focused component, then up its parents.
@@ -159,7 +154,7 @@ inline MorvDialog::PresetCalloutContent* menuContent (MorvVeltraneAudioProcessor
 
 inline bool waitForMenu (MorvVeltraneAudioProcessorEditor& editor)
 {
-    return pumpMessagesUntil ([&] { return editor.getPresetMenu().isShowing() && menuContent (editor) != nullptr; });
+    return pumpMessagesUntil ([&] { return editor.getPresetMenu().isPresetMenuShowing() && menuContent (editor) != nullptr; });
 }
 
 inline bool waitUntilMenuGone (MorvVeltraneAudioProcessorEditor& editor)

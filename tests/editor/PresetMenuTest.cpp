@@ -144,7 +144,7 @@ TEST_F (PresetMenuTest, FoldingIsKeptAcrossOpeningsOfOneEditor)
     EXPECT_FALSE (menu.getCategoryExpanded().at ("Factory"));
     EXPECT_FALSE (menu.getCategoryExpanded().at ("User Presets"));
 
-    menu.dismiss();
+    menu.dismissPresetMenu();
     ASSERT_TRUE (waitUntilMenuGone (editor));
     menu.showPresetMenu();
     ASSERT_TRUE (waitForMenu (editor));
@@ -176,7 +176,7 @@ TEST_F (PresetMenuTest, PressThatClosesTheMenuDoesNotReopenItAtOnce)
 
     fixture.clickInWindow (editor.presetDisplayButton);
     const auto closedAt = juce::Time::getMillisecondCounter();
-    EXPECT_FALSE (menu.isShowing());
+    EXPECT_FALSE (menu.isPresetMenuShowing());
     EXPECT_TRUE (menu.isPresetMenuReopenLocked());
     ASSERT_TRUE (waitUntilMenuGone (editor));
     EXPECT_EQ (first, nullptr);

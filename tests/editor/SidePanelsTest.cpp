@@ -11,7 +11,7 @@ namespace
 juce::uint32 waitForFadeToEnd (SidePanels& panels, juce::Component& panel)
 {
     const auto start = juce::Time::getMillisecondCounter();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! panels.getAnimator().isAnimating (&panel); }, 3000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! panels.getPanelAnimator().isAnimating (&panel); }, 3000));
     return juce::Time::getMillisecondCounter() - start;
 }
 
@@ -56,14 +56,14 @@ TEST (SidePanels, EachToggleFadesInFromZeroAndHidesAtOnce)
             c.toggle();
             EXPECT_TRUE (c.panel->isVisible());
             EXPECT_EQ (c.panel->getAlpha(), 0.0f);
-            EXPECT_TRUE (panels.getAnimator().isAnimating (c.panel));
+            EXPECT_TRUE (panels.getPanelAnimator().isAnimating (c.panel));
             EXPECT_GE (waitForFadeToEnd (panels, *c.panel), (juce::uint32) SidePanels::fadeMs - 10);
             EXPECT_EQ (c.panel->getAlpha(), 1.0f);
 
             // Closing: gone from the component tree at once, while an image of it fades.
             c.toggle();
             EXPECT_FALSE (c.panel->isVisible());
-            EXPECT_TRUE (panels.getAnimator().isAnimating (c.panel));
+            EXPECT_TRUE (panels.getPanelAnimator().isAnimating (c.panel));
             EXPECT_GE (waitForFadeToEnd (panels, *c.panel), (juce::uint32) SidePanels::fadeMs - 10);
             EXPECT_FALSE (c.panel->isVisible());
         }
@@ -101,7 +101,7 @@ TEST (SidePanels, GOpensV3InPlaceOfTheExtraControlsAndResetsPlusAtOnce)
 
     editor.getSidePanels().toggleV3Panel();
     EXPECT_FALSE (editor.extraControlsPanel.isVisible());
-    EXPECT_TRUE (editor.getSidePanels().getAnimator().isAnimating (&editor.extraControlsPanel));
+    EXPECT_TRUE (editor.getSidePanels().getPanelAnimator().isAnimating (&editor.extraControlsPanel));
     EXPECT_FALSE (editor.extraPanelButton.getToggleState());
     EXPECT_EQ (editor.extraPanelButton.getButtonText(), "+");
     EXPECT_FALSE (editor.extraPanelButton.isTextFading());
@@ -124,7 +124,7 @@ TEST (SidePanels, IOpensTheExtraControlsInPlaceOfV3AndFlashesPlus)
 
     panels.toggleExtraControlsFromShortcut();
     EXPECT_FALSE (editor.v3Panel.isVisible());
-    EXPECT_TRUE (panels.getAnimator().isAnimating (&editor.v3Panel));
+    EXPECT_TRUE (panels.getPanelAnimator().isAnimating (&editor.v3Panel));
     EXPECT_TRUE (editor.extraControlsPanel.isVisible());
     EXPECT_EQ (editor.extraControlsPanel.getAlpha(), 0.0f);
     EXPECT_TRUE (editor.extraPanelButton.getToggleState());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -122,4 +124,75 @@ TEST (Biquad, PrepareAndAssignKeepSecondOrderSets)
     EXPECT_EQ (filters.size(), 1u);
     EXPECT_EQ (x[0], 1.0f);
     EXPECT_EQ (x[1], 0.0f);
+}
+
+// Two stereo filters with a nonlinear pass between them, pipelined run by run, against the
+// three passes one after the other: bit for bit, for lengths around the 32-sample runs (the
+// states carry over between calls and are snapped once per call in both).
+TEST (Biquad, PipelinedPairsMatchSeparatePasses)
+{
+    constexpr double fs = 44100.0;
+    const auto firstSet = IirCoefficients::makeHighShelf (fs, 3000.0, 0.707, 3.0);
+    const auto secondSet = IirCoefficients::makeHighPass (fs, 40.0, 0.707);
+    Biquad piped[2][2], separate[2][2]; // [stage][channel]
+    for (auto* set : { &piped, &separate })
+        for (int c = 0; c < 2; ++c)
+        {
+            (*set)[0][c].coefficients = firstSet;
+            (*set)[1][c].coefficients = secondSet;
+        }
+    auto shape = [] (float v, int i) { return std::tanh (3.0f * v) + 1.0e-3f * (float) (i % 7); };
+
+    int offset = 0;
+    for (const int length : { 0, 1, 31, 32, 33, 64, 95, 512, 7 })
+    {
+        std::vector<float> input[2], pipedFirst[2], pipedSecond[2], sepFirst[2], sepSecond[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            input[c] = testSignal (length, (juce::uint32) (offset + 11 * c + 1));
+            pipedFirst[c] = sepFirst[c] = input[c];
+            pipedSecond[c].assign ((size_t) length, 0.0f);
+            sepSecond[c].assign ((size_t) length, 0.0f);
+        }
+
+        {
+            BiquadPair first (piped[0][0], piped[0][1]), second (piped[1][0], piped[1][1]);
+            float* const firstIO[2] = { pipedFirst[0].data(), pipedFirst[1].data() };
+            float* const secondIO[2] = { pipedSecond[0].data(), pipedSecond[1].data() };
+            biquadPairsAround (
+                first, firstIO,
+                [&] (int from, int to)
+                {
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = from; i < to; ++i)
+                            pipedSecond[c][(size_t) i] = shape (pipedFirst[c][(size_t) i], i);
+                },
+                second, secondIO, length);
+        }
+
+        float* const sepFirstIO[2] = { sepFirst[0].data(), sepFirst[1].data() };
+        Biquad* const firstStage[2][1] = { { &separate[0][0] }, { &separate[0][1] } };
+        biquadCascade (firstStage, sepFirstIO, sepFirstIO, length);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                sepSecond[c][(size_t) i] = shape (sepFirst[c][(size_t) i], i);
+        float* const sepSecondIO[2] = { sepSecond[0].data(), sepSecond[1].data() };
+        Biquad* const secondStage[2][1] = { { &separate[1][0] }, { &separate[1][1] } };
+        biquadCascade (secondStage, sepSecondIO, sepSecondIO, length);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            if (length > 0) // an empty vector's data may be null, which memcmp must not get
+            {
+                ASSERT_EQ (0, std::memcmp (pipedFirst[c].data(), sepFirst[c].data(), sizeof (float) * (size_t) length)) << length;
+                ASSERT_EQ (0, std::memcmp (pipedSecond[c].data(), sepSecond[c].data(), sizeof (float) * (size_t) length)) << length;
+            }
+            for (int stage = 0; stage < 2; ++stage)
+            {
+                EXPECT_EQ (piped[stage][c].s1, separate[stage][c].s1) << length;
+                EXPECT_EQ (piped[stage][c].s2, separate[stage][c].s2) << length;
+            }
+        }
+        offset += length;
+    }
 }

@@ -215,3 +215,60 @@ TEST (CoeffBuilderThread, AudioAndBuilderRunConcurrently)
     audio.join();
     EXPECT_GT (p.getEngine().getCoeffBuilder().getPublishedBundleCount(), 1);
 }
+
+TEST (CoeffBuilderThread, AudioThreadRequestsWithoutWakingTheBuilder)
+{
+    // Waking a sleeping thread is a system call, so the audio thread only raises a flag; the
+    // builder finds the request on its own within a few milliseconds.
+    MorvVeltraneAudioProcessor p;
+    prepareProcessor (p, 48000.0, 256);
+    ASSERT_TRUE (veltrane::test::settleCoefficients (p));
+    auto& builder = p.getEngine().getCoeffBuilder();
+    const int wakesBefore = builder.getWakeSignalCount();
+    const int postsBefore = builder.getPostedRequestCount();
+    const int bundlesBefore = builder.getPublishedBundleCount();
+
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 30; ++i)
+    {
+        setParameterValue (p, ParamIDs::tapeMix, (float) (20 + 2 * i));
+        setParameterValue (p, ParamIDs::neveMix, (float) (70 - 2 * i));
+        veltrane::test::fillTestSignal (block, 48000.0, i * 256);
+        p.processBlock (block, midi);
+    }
+    EXPECT_GE (builder.getPostedRequestCount() - postsBefore, 30);
+    EXPECT_EQ (builder.getWakeSignalCount(), wakesBefore);
+
+    // The last request is designed and installed without any signal.
+    ASSERT_TRUE (veltrane::test::settleCoefficients (p));
+    EXPECT_GT (builder.getPublishedBundleCount(), bundlesBefore);
+    EXPECT_EQ (p.getEngine().getInstalledBundle()->designedFrom.tapeAmount, builder.getLastPostedRequest().tapeAmount);
+    EXPECT_EQ (builder.getWakeSignalCount(), wakesBefore);
+}
+
+TEST (CoeffBuilderThread, PolledRequestArrivesWithinTheActivePollAfterAQuietSpell)
+{
+    CoeffBuilder builder;
+    CoeffBuilderThread thread (builder);
+    thread.startThread();
+    std::this_thread::sleep_for (std::chrono::milliseconds (CoeffBuilderThread::idleAfterMilliseconds + 100));
+
+    // After a quiet spell the first request waits at most one idle poll; the ones that follow
+    // at most one active poll. Generous bounds: sanitizer builds on a loaded machine are slow.
+    auto timeToPublish = [&builder] (float amount)
+    {
+        const int published = builder.getPublishedBundleCount();
+        const auto start = std::chrono::steady_clock::now();
+        builder.postCoefficientRequest (makeRequest (48000.0f, amount));
+        while (builder.getPublishedBundleCount() == published
+               && std::chrono::steady_clock::now() - start < std::chrono::seconds (3))
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+    };
+    EXPECT_LT (timeToPublish (0.3f), 500);
+    EXPECT_LT (timeToPublish (0.6f), 500);
+    EXPECT_EQ (builder.getWakeSignalCount(), 0);
+
+    thread.stop();
+}

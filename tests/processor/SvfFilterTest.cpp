@@ -1,3 +1,4 @@
+#include "processor/dsp/DspHelpers.h"
 #include "processor/dsp/SvfFilter.h"
 
 #include <gtest/gtest.h>
@@ -235,3 +236,63 @@ TEST (SvfFilter, CopiedCoefficientsMatchSetOnes)
     }
 }
 } // namespace
+
+// A sweep's per-sample coefficients against setting each sample's cutoff on the filter itself:
+// the tangent pass works in double as the filter does, so the outputs agree bit for bit (a
+// last-place difference of the double result could in principle round the other way; the
+// test would show it). Sweeps over the whole audio range, up and down, at several rates and
+// resonances, with lengths that leave every kind of vector tail.
+TEST (SvfSweep, MatchesPerSampleSetCalls)
+{
+    struct Case
+    {
+        double rate;
+        float from, to, resonance;
+        Type type;
+        int length;
+    };
+    const Case cases[] = {
+        { 44100.0, 10.0f, 21000.0f, 0.707f, Type::lowpass, 513 },   { 48000.0, 20000.0f, 20.0f, 1.2f, Type::highpass, 511 },
+        { 22050.0, 30.0f, 10000.0f, 1.81f, Type::highpass, 7 },     { 96000.0, 15000.0f, 40.0f, 0.707f, Type::lowpass, 1024 },
+        { 192000.0, 1000.0f, 90000.0f, 0.5f, Type::bandpass, 333 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.from) + " to " + juce::String (c.to));
+        const auto x = testSignal (c.length, 7);
+        std::vector<float> cutoffs ((size_t) c.length);
+        for (int i = 0; i < c.length; ++i)
+            cutoffs[(size_t) i] = c.from + (c.to - c.from) * (float) i / (float) (c.length - 1);
+
+        SvfFilter reference, swept;
+        for (auto* f : { &reference, &swept })
+        {
+            f->prepare ({ c.rate, 512, 1 });
+            f->setType (c.type);
+        }
+
+        SvfSweep sweep;
+        sweep.prepare (c.length);
+        const RampBlock moving { cutoffs.data(), 0.0f, true };
+        const float top = 0.49f * (float) c.rate;
+        sweep.track (swept, c.resonance, moving, 10.0f, top, c.length);
+
+        int mismatches = 0;
+        for (int i = 0; i < c.length; ++i)
+        {
+            reference.setResonance (c.resonance);
+            reference.setCutoffFrequency (juce::jlimit (10.0f, top, cutoffs[(size_t) i]));
+            const float expected = reference.processSample (x[(size_t) i]);
+            const float got = swept.processSampleWith (x[(size_t) i], sweep.gain (i), sweep.scale (i), sweep.gainPlusR2 (i));
+            mismatches += sameBits (expected, got) ? 0 : 1;
+        }
+        EXPECT_EQ (mismatches, 0);
+
+        // Afterwards the filter holds the last sample's settings, as the set calls leave it.
+        sweep.finish (swept);
+        EXPECT_EQ (swept.getCutoffFrequency(), reference.getCutoffFrequency());
+        EXPECT_EQ (swept.getResonance(), reference.getResonance());
+        const float next = 0.25f;
+        EXPECT_TRUE (sameBits (swept.processSample (next), reference.processSample (next)));
+    }
+}

@@ -138,6 +138,25 @@ public:
         return true;
     }
 
+    // The X server moves its input focus to a new window asynchronously, and when JUCE sees the
+    // window gain it, it hands the keyboard focus to the window itself. Waiting for that before a
+    // test starts keeps it from taking the focus away from a component in mid-test.
+    bool waitForFocus (int timeoutMs = 2000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! peer().isFocused())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            peer().grabFocus();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        // The focus event itself comes through the message loop a little later.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        return true;
+    }
+
     juce::ComponentPeer& peer()
     {
         auto* p = getPeer();

@@ -1,0 +1,18 @@
+#include "EditorBench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+int main (int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp (argv[1], coldEditorOpenOption) == 0)
+        return runColdEditorOpen();
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
