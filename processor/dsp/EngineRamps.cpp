@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "processor/dsp/CompilerHints.h"
+#include "processor/dsp/VectorPasses.h"
 
 namespace
 {
@@ -154,10 +155,6 @@ VELTRANE_ALWAYS_INLINE void EngineRamps::expandBody (int numSamples, RampBlocks&
         const auto& e = expansions[k];
         auto& block = blocks.*(e.block);
         if (e.decibels && block.isRamping)
-        {
-            auto* values = rampBuffers[k].data();
-            for (int i = 0; i < n; ++i)
-                values[i] = decibelsToGainSelect (values[i]);
-        }
+            veltrane::decibelsToGains (rampBuffers[k].data(), rampBuffers[k].data(), n);
     }
 }

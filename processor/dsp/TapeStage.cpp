@@ -1,6 +1,8 @@
 #include "processor/dsp/TapeStage.h"
 
 #include "processor/dsp/FastMath.h"
+#include "processor/dsp/LibraryLog10.h"
+#include "processor/dsp/VectorPasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +25,23 @@ VELTRANE_ALWAYS_INLINE void hfLossCoefficients (const float* __restrict table, c
     }
 }
 
-// Detector level in dB, limited to -160 dB below.
-inline float tapeLevelDb (float envelope) noexcept
+// Detector level in dB from the envelope's log10 (any value where the envelope is 0), limited to
+// -160 dB below.
+VELTRANE_ALWAYS_INLINE float tapeLevelDb (float envelope, float log10OfEnvelope) noexcept
 {
-    const float level = envelope > 0.0f ? 20.0f * std::log10 (envelope) : -160.0f;
+    const float level = envelope > 0.0f ? 20.0f * log10OfEnvelope : -160.0f;
     return level < -160.0f ? -160.0f : level;
+}
+
+VELTRANE_ALWAYS_INLINE float tapeLevelDb (float envelope) noexcept
+{
+    return tapeLevelDb (envelope, envelope > 0.0f ? veltrane::libraryLog10 (envelope) : 0.0f);
+}
+
+// The reduction (dB) for a level against the threshold: 4:1 above it, at most 60 dB.
+VELTRANE_ALWAYS_INLINE float tapeReductionDbFor (float levelDb, float threshold) noexcept
+{
+    return levelDb > threshold ? juce::jlimit (0.0f, 60.0f, 0.75f * (levelDb - threshold)) : 0.0f;
 }
 } // namespace
 
@@ -184,9 +198,7 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
     {
         if (! (aX.isRamping || env > quietEnvelope))
             return 0.0f; // clearly below the threshold: the logarithm would give 0 as well
-        const float level = tapeLevelDb (env);
-        const float threshold = -12.0f - 28.0f * aX[i];
-        return level > threshold ? juce::jlimit (0.0f, 60.0f, 0.75f * (level - threshold)) : 0.0f;
+        return tapeReductionDbFor (tapeLevelDb (env), -12.0f - 28.0f * aX[i]);
     };
 
     // Within the recurrence a sample's reduction matters only through the release it gives the
@@ -250,18 +262,32 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
     if (quiet)
         return;
 
-    for (int i = 0; i < n; ++i)
-        if (gains[i] < 0.0f)
-            gains[i] = reductionFor (detector[i], i);
+    // The other reductions from every envelope's logarithm in one vector pass.
+    float* levels = scratch.getWritePointer (levelBuffer);
+    veltrane::libraryLog10s (detector, levels, n);
+    withSampleReaders ([&] (auto amount)
+                       {
+                           for (int i = 0; i < n; ++i)
+                           {
+                               const float reductionDb = tapeReductionDbFor (tapeLevelDb (detector[i], levels[i]), -12.0f - 28.0f * amount[i]);
+                               gains[i] = gains[i] < 0.0f ? reductionDb : gains[i];
+                           }
+                       },
+                       aX);
 
-    // 4:1 above the threshold, half of it made up again (at most M dB). Outside the
-    // detector's recurrence, so the table reads of neighbouring samples overlap.
+    // 4:1 above the threshold, half of it made up again (at most M dB): the two gains from
+    // the table in vector passes.
     for (int i = 0; i < n; ++i)
     {
         const float reductionDb = gains[i];
         const float halfReduction = reductionDb / 2.0f;
-        gains[i] = decibelsToGainSelect (-reductionDb) * decibelsToGainSelect (halfReduction < makeupDb ? halfReduction : makeupDb);
+        levels[i] = halfReduction < makeupDb ? halfReduction : makeupDb;
+        gains[i] = -reductionDb;
     }
+    veltrane::decibelsToGains (gains, gains, n);
+    veltrane::decibelsToGains (levels, levels, n);
+    for (int i = 0; i < n; ++i)
+        gains[i] = gains[i] * levels[i];
 
     // The compression line, on every channel whether the style is engaged or not.
     const auto& wV = r.veltWeightRamp;
@@ -333,10 +359,11 @@ void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels,
                                W[i] = shapeW (veltterWeight[i]);
                                P[i] = shapeP (W[i]);
                                B[i] = shapeB (amount[i], veltterWeight[i]);
-                               A[i] = shapeA (amount[i]);
+                               A[i] = -6.5f * amount[i]; // the compensation in dB, as gains below
                            }
                        },
                        aX, wL);
+    veltrane::decibelsToGains (A, A, n);
     processEngagedWith<numChannels> (ctx, channels, n, SampleValues { W }, SampleValues { P }, SampleValues { B },
                                      SampleValues { A });
 }

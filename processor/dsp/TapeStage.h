@@ -88,6 +88,7 @@ private:
     {
         detectorBuffer,
         gainBuffer,
+        levelBuffer,
         shapeWBuffer, // the saturation's shape per sample, while it moves
         shapePBuffer,
         shapeBBuffer,
