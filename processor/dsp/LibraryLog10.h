@@ -13,6 +13,9 @@
 // loop without changing any result: in a recurrence it spares the calls and their branches, and
 // LibraryLog10s (VectorPasses.h) takes the same steps eight values at a time.
 //
+// The table and the polynomial are those of Arm's optimized-routines logf (Copyright (c) Arm
+// Limited, MIT OR Apache-2.0 WITH LLVM-exception), from which the C library's logf comes.
+//
 // Only positive finite arguments are taken (0, negative values, infinities and NaN are not).
 
 namespace veltrane::libraryLog10Detail
