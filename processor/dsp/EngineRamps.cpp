@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "processor/dsp/CompilerHints.h"
+#include "processor/dsp/VectorPasses.h"
 
 namespace
 {
@@ -134,13 +135,15 @@ VELTRANE_ALWAYS_INLINE void EngineRamps::expandBody (int numSamples, RampBlocks&
         }
     }
 
-    // Pad the last group with settled spare ramps writing into a spare buffer.
+    // Pad the last group with copies of a moving ramp writing into a spare buffer (so that the
+    // group's ramps all move, or all come to rest, alike).
     LinearRamp spare[3];
     const int padded = (numMoving + 3) & ~3;
     if (padded > numMoving)
         spareBuffer.resize ((size_t) n);
     for (int k = numMoving; k < padded; ++k)
     {
+        spare[k - numMoving] = *moving[0];
         moving[k] = &spare[k - numMoving];
         movingOut[k] = spareBuffer.data();
     }
@@ -154,10 +157,6 @@ VELTRANE_ALWAYS_INLINE void EngineRamps::expandBody (int numSamples, RampBlocks&
         const auto& e = expansions[k];
         auto& block = blocks.*(e.block);
         if (e.decibels && block.isRamping)
-        {
-            auto* values = rampBuffers[k].data();
-            for (int i = 0; i < n; ++i)
-                values[i] = decibelsToGainSelect (values[i]);
-        }
+            veltrane::decibelsToGains (rampBuffers[k].data(), rampBuffers[k].data(), n);
     }
 }

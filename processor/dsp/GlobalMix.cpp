@@ -4,7 +4,10 @@
 
 #include <cmath>
 
-VELTRANE_STAGE_ENTRY void applyGlobalMix (const ChainContext& ctx, juce::AudioBuffer<float>& block, float* peaks) noexcept
+namespace
+{
+// The body of applyGlobalMix, compiled plain and for wider vectors (runWithWidestVectors).
+VELTRANE_ALWAYS_INLINE void globalMixBody (const ChainContext& ctx, juce::AudioBuffer<float>& block, float* peaks) noexcept
 {
     const int n = ctx.numSamples;
     const auto& bypass = ctx.ramps->bypassRamp;
@@ -38,11 +41,15 @@ VELTRANE_STAGE_ENTRY void applyGlobalMix (const ChainContext& ctx, juce::AudioBu
         }
         else
         {
-            for (int i = 0; i < n; ++i)
-            {
-                const float b = juce::jlimit (0.0f, 1.0f, bypass[i]);
-                out[i] = dry[i] + b * mix[i] * (out[i] - dry[i]);
-            }
+            withSampleReaders ([&] (auto bypassValues, auto mixValues)
+                               {
+                                   for (int i = 0; i < n; ++i)
+                                   {
+                                       const float b = juce::jlimit (0.0f, 1.0f, bypassValues[i]);
+                                       out[i] = dry[i] + b * mixValues[i] * (out[i] - dry[i]);
+                                   }
+                               },
+                               bypass, mix);
         }
 
         float peak = 0.0f;
@@ -53,4 +60,10 @@ VELTRANE_STAGE_ENTRY void applyGlobalMix (const ChainContext& ctx, juce::AudioBu
         }
         peaks[c] = peak;
     }
+}
+} // namespace
+
+VELTRANE_STAGE_ENTRY void applyGlobalMix (const ChainContext& ctx, juce::AudioBuffer<float>& block, float* peaks) noexcept
+{
+    veltrane::runWithWidestVectors ([&] { globalMixBody (ctx, block, peaks); });
 }

@@ -97,22 +97,44 @@ public:
         const __m128i one = _mm_set1_epi32 (1);
         const __m128i zero = _mm_setzero_si128();
 
-        // A lane whose count was already 0 stays on its target, which is its current value.
-        auto next = [&]
+        auto store = [&] (__m128 a, __m128 b, __m128 c, __m128 d)
         {
-            counts = _mm_sub_epi32 (counts, one);
-            const __m128 moving = _mm_castsi128_ps (_mm_cmpgt_epi32 (counts, zero));
-            current = _mm_or_ps (_mm_and_ps (moving, _mm_add_ps (current, steps)), _mm_andnot_ps (moving, targets));
-            return current;
-        };
-        for (; i + 4 <= n; i += 4)
-        {
-            __m128 a = next(), b = next(), c = next(), d = next();
             _MM_TRANSPOSE4_PS (a, b, c, d);
             _mm_storeu_ps (out[0] + i, a);
             _mm_storeu_ps (out[1] + i, b);
             _mm_storeu_ps (out[2] + i, c);
             _mm_storeu_ps (out[3] + i, d);
+        };
+
+        // When every lane is still moving after the n values, each step is one addition.
+        bool noneArrives = true;
+        for (int k = 0; k < 4; ++k)
+            noneArrives = noneArrives && ramps[k]->countdown > n;
+        if (noneArrives)
+        {
+            auto next = [&] { return current = _mm_add_ps (current, steps); };
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 a = next(), b = next(), c = next(), d = next();
+                store (a, b, c, d);
+            }
+            counts = _mm_sub_epi32 (counts, _mm_set1_epi32 (i));
+        }
+        else
+        {
+            // A lane whose count was already 0 stays on its target, which is its current value.
+            auto next = [&]
+            {
+                counts = _mm_sub_epi32 (counts, one);
+                const __m128 moving = _mm_castsi128_ps (_mm_cmpgt_epi32 (counts, zero));
+                current = _mm_or_ps (_mm_and_ps (moving, _mm_add_ps (current, steps)), _mm_andnot_ps (moving, targets));
+                return current;
+            };
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 a = next(), b = next(), c = next(), d = next();
+                store (a, b, c, d);
+            }
         }
 
         alignas (16) float values[4];

@@ -1,6 +1,7 @@
 #include "processor/dsp/StyleActivity.h"
 
 #include "processor/dsp/CompilerHints.h"
+#include "processor/dsp/VectorPasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,8 @@ VELTRANE_ALWAYS_INLINE void StyleTables::buildBody (const RampBlock& amount, int
     const float* a = amount.values;
     float* comp = compensationBuffer.data();
     for (size_t i = 0; i < n; ++i)
-        comp[i] = decibelsToGainSelect (compensationDbPerAmount * a[i]);
+        comp[i] = compensationDbPerAmount * a[i];
+    veltrane::decibelsToGains (comp, comp, (int) n);
     compensation = { comp, 0.0f, true };
 
     if (withCurve)

@@ -1,6 +1,8 @@
 #include "processor/dsp/TapeStage.h"
 
 #include "processor/dsp/FastMath.h"
+#include "processor/dsp/TapeDetectorLaw.h"
+#include "processor/dsp/VectorPasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,12 +25,6 @@ VELTRANE_ALWAYS_INLINE void hfLossCoefficients (const float* __restrict table, c
     }
 }
 
-// Detector level in dB, limited to -160 dB below.
-inline float tapeLevelDb (float envelope) noexcept
-{
-    const float level = envelope > 0.0f ? 20.0f * std::log10 (envelope) : -160.0f;
-    return level < -160.0f ? -160.0f : level;
-}
 } // namespace
 
 void TapeStage::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params)
@@ -173,7 +169,7 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
 
     // An envelope this far under the (steady) threshold gives no reduction; the margin keeps
     // the shortcut clear of the logarithm's rounding at the threshold itself.
-    const float quietEnvelope = std::pow (10.0f, (-12.0f - 28.0f * aX.constant) / 20.0f) * 0.999f;
+    const float quietEnvelope = std::pow (10.0f, tapeDetector::thresholdFor (aX.constant) / 20.0f) * 0.999f;
 
     float* gains = scratch.getWritePointer (gainBuffer);
     const float makeupDb = blockMakeupDb;
@@ -184,62 +180,65 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
     {
         if (! (aX.isRamping || env > quietEnvelope))
             return 0.0f; // clearly below the threshold: the logarithm would give 0 as well
-        const float level = tapeLevelDb (env);
-        const float threshold = -12.0f - 28.0f * aX[i];
-        return level > threshold ? juce::jlimit (0.0f, 60.0f, 0.75f * (level - threshold)) : 0.0f;
+        return tapeDetector::reductionDbFor (tapeDetector::levelDb (env), tapeDetector::thresholdFor (aX[i]));
     };
 
-    // Within the recurrence a sample's reduction matters only through the release it gives the
-    // next sample: the fast one up to 1 dB of reduction, the slow one from 6 dB on. Out of that
-    // window a stand-in of 0 or 60 dB gives exactly the same release, so the logarithm (the
-    // slowest step) is only taken inside it, and the exact reductions the compression needs are
-    // worked out afterwards from the envelopes, outside the recurrence. While the amount moves
-    // the window is taken from its lowest and highest threshold in the sub-block, so it holds
-    // for every sample. The margins keep the shortcut clear of rounding at the window's edges.
-    // The last sample's reduction carries over to the next sub-block and is always exact.
-    float lowestAmount = aX.constant, highestAmount = aX.constant;
-    if (aX.isRamping)
+    // The release slows from 50 ms to 200 ms as the reduction grows from 1 dB to 6 dB. Both
+    // coefficients are at hand and one is picked without a branch: on program material the
+    // attack/release choice is no better than a coin toss for a branch predictor.
+    const float attack = detectorAttack;
+    const float releaseFast = detectorReleaseFast, releaseSlow = detectorReleaseSlow;
+
+    if (! aX.isRamping)
     {
-        lowestAmount = highestAmount = aX.values[0];
+        // A steady threshold: the release each envelope gives comes from the table.
+        if (! detectorRelease.isBuiltFor (aX.constant))
+            detectorRelease.build (aX.constant);
+        const float releaseSpan = releaseSlow - releaseFast;
+
+        float release = tapeDetector::releaseFor (reduction, releaseFast, releaseSlow);
+        for (int i = 0; i < n; ++i)
+        {
+            const float y = std::abs (detector[i]);
+            const float c = selectIfGreater (y, envelope, attack, release);
+            envelope = (1.0f - c) * y + c * envelope;
+            detector[i] = envelope;
+            release = releaseFast + detectorRelease.shareAfter (envelope) * releaseSpan;
+        }
+    }
+    else
+    {
+        // A moving threshold: the reduction itself carries the release from one sample to the
+        // next. Out of the window where the release moves, a stand-in of 0 or 60 dB gives
+        // exactly the same release, so the logarithm (the slowest step) is only taken inside
+        // it. The window is taken from the lowest and highest threshold in the sub-block, so it
+        // holds for every sample; the margins keep it clear of rounding at its edges.
+        float lowestAmount = aX.values[0], highestAmount = aX.values[0];
         for (int i = 1; i < n; ++i)
         {
             lowestAmount = std::min (lowestAmount, aX.values[i]);
             highestAmount = std::max (highestAmount, aX.values[i]);
         }
-    }
-    // The threshold -12 - 28 x amount falls as the amount grows (float rounding keeps that order).
-    const float lowestThreshold = -12.0f - 28.0f * highestAmount;
-    const float highestThreshold = -12.0f - 28.0f * lowestAmount;
-    const float fastBelow = std::pow (10.0f, (lowestThreshold + 4.0f / 3.0f) / 20.0f) * 0.999f;
-    const float slowAbove = std::pow (10.0f, (highestThreshold + 8.0f) / 20.0f) * 1.001f;
+        // The threshold falls as the amount grows (float rounding keeps that order).
+        const float fastBelow = std::pow (10.0f, (tapeDetector::thresholdFor (highestAmount) + 4.0f / 3.0f) / 20.0f) * 0.999f;
+        const float slowAbove = std::pow (10.0f, (tapeDetector::thresholdFor (lowestAmount) + 8.0f) / 20.0f) * 1.001f;
 
-    // The envelopes go to the detector buffer (each sample's input is read before its
-    // envelope is written), the reductions worked out inside the window to gains (-1 where
-    // none was: reductions are never negative), so the compression need not take their
-    // logarithm a second time.
-    const float attack = detectorAttack;
-    for (int i = 0; i < n; ++i)
-    {
-        const float y = std::abs (detector[i]);
+        for (int i = 0; i < n; ++i)
+        {
+            const float y = std::abs (detector[i]);
+            const float release = tapeDetector::releaseFor (reduction, releaseFast, releaseSlow);
+            const float c = selectIfGreater (y, envelope, attack, release);
+            envelope = (1.0f - c) * y + c * envelope;
 
-        // The release slows from 50 ms to 200 ms as the reduction grows from 1 dB to 6 dB. Both
-        // coefficients are worked out and one is picked without a branch: on program material
-        // the attack/release choice is no better than a coin toss for a branch predictor.
-        const float q = juce::jlimit (0.0f, 1.0f, (reduction - 1.0f) / 5.0f);
-        const float release = detectorReleaseFast + (3.0f - 2.0f * q) * q * q * (detectorReleaseSlow - detectorReleaseFast);
-        const float c = selectIfGreater (y, envelope, attack, release);
-        envelope = (1.0f - c) * y + c * envelope;
+            if (envelope <= fastBelow)
+                reduction = 0.0f;
+            else if (envelope >= slowAbove)
+                reduction = 60.0f;
+            else
+                reduction = reductionFor (envelope, i);
 
-        float exact = -1.0f;
-        if (envelope <= fastBelow)
-            reduction = 0.0f;
-        else if (envelope >= slowAbove)
-            reduction = 60.0f;
-        else
-            exact = reduction = reductionFor (envelope, i);
-
-        detector[i] = envelope;
-        gains[i] = exact;
+            detector[i] = envelope;
+        }
     }
 
     reduction = reductionFor (envelope, n - 1);
@@ -250,18 +249,32 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
     if (quiet)
         return;
 
-    for (int i = 0; i < n; ++i)
-        if (gains[i] < 0.0f)
-            gains[i] = reductionFor (detector[i], i);
+    // The reductions the compression needs, from every envelope's logarithm in one vector pass.
+    float* levels = scratch.getWritePointer (levelBuffer);
+    veltrane::libraryLog10s (detector, levels, n);
+    withSampleReaders ([&] (auto amount)
+                       {
+                           for (int i = 0; i < n; ++i)
+                           {
+                               gains[i] = tapeDetector::reductionDbFor (tapeDetector::levelDb (detector[i], levels[i]),
+                                                                         tapeDetector::thresholdFor (amount[i]));
+                           }
+                       },
+                       aX);
 
-    // 4:1 above the threshold, half of it made up again (at most M dB). Outside the
-    // detector's recurrence, so the table reads of neighbouring samples overlap.
+    // 4:1 above the threshold, half of it made up again (at most M dB): the two gains from
+    // the table in vector passes.
     for (int i = 0; i < n; ++i)
     {
         const float reductionDb = gains[i];
         const float halfReduction = reductionDb / 2.0f;
-        gains[i] = decibelsToGainSelect (-reductionDb) * decibelsToGainSelect (halfReduction < makeupDb ? halfReduction : makeupDb);
+        levels[i] = halfReduction < makeupDb ? halfReduction : makeupDb;
+        gains[i] = -reductionDb;
     }
+    veltrane::decibelsToGains (gains, gains, n);
+    veltrane::decibelsToGains (levels, levels, n);
+    for (int i = 0; i < n; ++i)
+        gains[i] = gains[i] * levels[i];
 
     // The compression line, on every channel whether the style is engaged or not.
     const auto& wV = r.veltWeightRamp;
@@ -333,10 +346,11 @@ void TapeStage::processEngaged (const ChainContext& ctx, float* const* channels,
                                W[i] = shapeW (veltterWeight[i]);
                                P[i] = shapeP (W[i]);
                                B[i] = shapeB (amount[i], veltterWeight[i]);
-                               A[i] = shapeA (amount[i]);
+                               A[i] = -6.5f * amount[i]; // the compensation in dB, as gains below
                            }
                        },
                        aX, wL);
+    veltrane::decibelsToGains (A, A, n);
     processEngagedWith<numChannels> (ctx, channels, n, SampleValues { W }, SampleValues { P }, SampleValues { B },
                                      SampleValues { A });
 }

@@ -4,6 +4,7 @@
 #include "processor/dsp/ChainContext.h"
 #include "processor/dsp/CoeffBundle.h"
 #include "processor/dsp/StyleActivity.h"
+#include "processor/dsp/TapeDetectorLaw.h"
 
 #include <array>
 
@@ -60,6 +61,7 @@ public:
     float detectorAttack = 0.0f;      // 4 ms
     float detectorReleaseFast = 0.0f; // 50 ms
     float detectorReleaseSlow = 0.0f; // 200 ms
+    TapeDetectorRelease detectorRelease; // for the last steady amount
     float hfRise = 0.0f;              // increment of a 0.5 ms one-pole
     float hfFall = 0.0f;              // increment of a 10 ms one-pole
     float walkSmoothing = 0.0f;       // exp (-1 / fs)
@@ -88,6 +90,7 @@ private:
     {
         detectorBuffer,
         gainBuffer,
+        levelBuffer,
         shapeWBuffer, // the saturation's shape per sample, while it moves
         shapePBuffer,
         shapeBBuffer,

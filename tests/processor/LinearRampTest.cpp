@@ -66,47 +66,49 @@ TEST (LinearRamp, FollowsJucesSmoothedValueBitForBit)
 }
 
 // Four ramps advanced together give what each one's getNextValue gives, whether a ramp ends
-// inside the run, has ended before it or starts on the last step; uneven run lengths cover the
-// tail after the groups of four.
+// inside the run, has ended before it or starts on the last step, and when all four keep moving
+// through the run (one addition per step) until the later runs bring some to their targets;
+// uneven run lengths cover the tail after the groups of four.
 TEST (LinearRamp, StepFourMatchesSingleSteps)
 {
-    for (const int length : { 0, 1, 3, 4, 5, 64, 67, 512 })
-    {
-        LinearRamp together[4], alone[4];
-        const int stepCounts[4] = { 10, 1000, 0, 1 };
-        const float targets[4] = { 1.5f, -3.25f, 7.0f, 0.1f };
-        for (int k = 0; k < 4; ++k)
-            for (auto* r : { &together[k], &alone[k] })
-            {
-                r->reset (stepCounts[k]);
-                r->setCurrentAndTargetValue (0.3f * (float) k);
-                r->setTargetValue (targets[k]);
-            }
-
-        for (int run = 0; run < 3; ++run)
+    const int stepCountSets[2][4] = { { 10, 1000, 0, 1 }, { 600, 1100, 5000, 513 } };
+    for (const auto& stepCounts : stepCountSets)
+        for (const int length : { 0, 1, 3, 4, 5, 64, 67, 512 })
         {
-            std::vector<float> out[4];
-            float* outs[4];
-            LinearRamp* ramps[4];
+            LinearRamp together[4], alone[4];
+            const float targets[4] = { 1.5f, -3.25f, 7.0f, 0.1f };
             for (int k = 0; k < 4; ++k)
-            {
-                out[k].assign ((size_t) length, 0.0f);
-                outs[k] = out[k].data();
-                ramps[k] = &together[k];
-            }
-            LinearRamp::stepFour (ramps, outs, length);
+                for (auto* r : { &together[k], &alone[k] })
+                {
+                    r->reset (stepCounts[k]);
+                    r->setCurrentAndTargetValue (0.3f * (float) k);
+                    r->setTargetValue (targets[k]);
+                }
 
-            for (int k = 0; k < 4; ++k)
+            for (int run = 0; run < 3; ++run)
             {
-                for (int i = 0; i < length; ++i)
-                    ASSERT_TRUE (sameBits (out[k][(size_t) i], alone[k].getNextValue())) << length << " " << k << " " << i;
-                EXPECT_EQ (together[k].isSmoothing(), alone[k].isSmoothing()) << length << " " << k;
-                EXPECT_TRUE (sameBits (together[k].getCurrentValue(), alone[k].getCurrentValue())) << length << " " << k;
-                // The state carries on: the next value matches as well.
-                auto copyTogether = together[k];
-                auto copyAlone = alone[k];
-                EXPECT_TRUE (sameBits (copyTogether.getNextValue(), copyAlone.getNextValue())) << length << " " << k;
+                std::vector<float> out[4];
+                float* outs[4];
+                LinearRamp* ramps[4];
+                for (int k = 0; k < 4; ++k)
+                {
+                    out[k].assign ((size_t) length, 0.0f);
+                    outs[k] = out[k].data();
+                    ramps[k] = &together[k];
+                }
+                LinearRamp::stepFour (ramps, outs, length);
+
+                for (int k = 0; k < 4; ++k)
+                {
+                    for (int i = 0; i < length; ++i)
+                        ASSERT_TRUE (sameBits (out[k][(size_t) i], alone[k].getNextValue())) << length << " " << k << " " << i;
+                    EXPECT_EQ (together[k].isSmoothing(), alone[k].isSmoothing()) << length << " " << k;
+                    EXPECT_TRUE (sameBits (together[k].getCurrentValue(), alone[k].getCurrentValue())) << length << " " << k;
+                    // The state carries on: the next value matches as well.
+                    auto copyTogether = together[k];
+                    auto copyAlone = alone[k];
+                    EXPECT_TRUE (sameBits (copyTogether.getNextValue(), copyAlone.getNextValue())) << length << " " << k;
+                }
             }
         }
-    }
 }
