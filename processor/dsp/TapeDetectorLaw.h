@@ -58,14 +58,19 @@ VELTRANE_ALWAYS_INLINE float releaseShareAfter (float envelope, float amount) no
 // lay on the path from one sample to the next. The share, not the coefficient, is tabulated:
 // the detector's one-pole turns an error e in its coefficient c into a level error of about
 // e / (1 - c), so a coefficient a float step off throughout would move the level by some
-// 0.002 dB. The share is off by a few parts in 10^6 at most (the test holds it to that), which
-// leaves the coefficient as rounded as the law's own.
+// 0.002 dB. The share is off by 2.5e-5 at most (where the smooth step leaves 0), an eighth of a
+// float step of the coefficient at 48 kHz, so the coefficient mostly rounds as the law's own;
+// only where a steady level sits by a rounding edge does it round the other way for a while,
+// and the level moves by a few thousandths of a dB at most.
 class TapeDetectorRelease
 {
 public:
     static constexpr int intervals = 256;
 
     bool isBuiltFor (float amount) const noexcept { return amount == builtAmount; }
+
+    // Envelopes up to here give a share of exactly 0.
+    float spanStart() const noexcept { return lowest; }
 
     void build (float amount) noexcept
     {

@@ -25,6 +25,16 @@ VELTRANE_ALWAYS_INLINE void hfLossCoefficients (const float* __restrict table, c
     }
 }
 
+// The detector's one-pole: the attack coefficient while the input rises above the envelope,
+// the release otherwise. Both steps are taken and one is picked without a branch (on program
+// material the choice is no better than a coin toss for a branch predictor); picking the result
+// rather than the coefficient keeps the pick off the path from one sample to the next.
+VELTRANE_ALWAYS_INLINE float followEnvelope (float y, float envelope, float attack, float release) noexcept
+{
+    const float attacked = (1.0f - attack) * y + attack * envelope;
+    const float released = (1.0f - release) * y + release * envelope;
+    return selectIfGreater (y, envelope, attacked, released);
+}
 } // namespace
 
 void TapeStage::prepare (const juce::dsp::ProcessSpec& processSpec, const ParameterSnapshot& params)
@@ -183,9 +193,7 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
         return tapeDetector::reductionDbFor (tapeDetector::levelDb (env), tapeDetector::thresholdFor (aX[i]));
     };
 
-    // The release slows from 50 ms to 200 ms as the reduction grows from 1 dB to 6 dB. Both
-    // coefficients are at hand and one is picked without a branch: on program material the
-    // attack/release choice is no better than a coin toss for a branch predictor.
+    // The release slows from 50 ms to 200 ms as the reduction grows from 1 dB to 6 dB.
     const float attack = detectorAttack;
     const float releaseFast = detectorReleaseFast, releaseSlow = detectorReleaseSlow;
 
@@ -196,14 +204,18 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
             detectorRelease.build (aX.constant);
         const float releaseSpan = releaseSlow - releaseFast;
 
+        // Under the span the release is the fast one, as the table would give; a branch keeps
+        // the table off the path from one sample to the next while the level stays low.
+        const float spanStart = detectorRelease.spanStart();
         float release = tapeDetector::releaseFor (reduction, releaseFast, releaseSlow);
         for (int i = 0; i < n; ++i)
         {
-            const float y = std::abs (detector[i]);
-            const float c = selectIfGreater (y, envelope, attack, release);
-            envelope = (1.0f - c) * y + c * envelope;
+            envelope = followEnvelope (std::abs (detector[i]), envelope, attack, release);
             detector[i] = envelope;
-            release = releaseFast + detectorRelease.shareAfter (envelope) * releaseSpan;
+            if (envelope > spanStart)
+                release = releaseFast + detectorRelease.shareAfter (envelope) * releaseSpan;
+            else
+                release = releaseFast;
         }
     }
     else
@@ -225,10 +237,8 @@ VELTRANE_ALWAYS_INLINE void TapeStage::processBody (const ChainContext& ctx, juc
 
         for (int i = 0; i < n; ++i)
         {
-            const float y = std::abs (detector[i]);
             const float release = tapeDetector::releaseFor (reduction, releaseFast, releaseSlow);
-            const float c = selectIfGreater (y, envelope, attack, release);
-            envelope = (1.0f - c) * y + c * envelope;
+            envelope = followEnvelope (std::abs (detector[i]), envelope, attack, release);
 
             if (envelope <= fastBelow)
                 reduction = 0.0f;

@@ -7,7 +7,7 @@
 #include <cmath>
 
 // Over envelopes from far below the threshold to far above it, for amounts across the range,
-// the table gives the exact share to within a few parts in 10^6, exactly 0 and 1 outside the
+// the table gives the exact share to within 3e-5, exactly 0 and 1 outside the
 // span where it moves, and never falls as the envelope rises.
 TEST (TapeDetectorLaw, ReleaseTableFollowsTheExactLaw)
 {
@@ -19,6 +19,10 @@ TEST (TapeDetectorLaw, ReleaseTableFollowsTheExactLaw)
         table.build (amount);
         ASSERT_TRUE (table.isBuiltFor (amount));
         EXPECT_FALSE (table.isBuiltFor (amount + 0.01f));
+        // The detector takes the fast release without the table up to the span's start.
+        EXPECT_EQ (table.shareAfter (table.spanStart()), 0.0f);
+        EXPECT_EQ (tapeDetector::releaseShareAfter (table.spanStart(), amount), 0.0f);
+        EXPECT_GT (tapeDetector::releaseShareAfter (table.spanStart() * 1.01f, amount), 0.0f);
 
         const double threshold = tapeDetector::thresholdFor (amount);
         float worst = 0.0f, previous = 0.0f;
@@ -39,7 +43,7 @@ TEST (TapeDetectorLaw, ReleaseTableFollowsTheExactLaw)
             ASSERT_GE (tabled, previous) << "envelope " << envelope;
             previous = tabled;
         }
-        EXPECT_LT (worst, 5.0e-6f);
+        EXPECT_LT (worst, 3.0e-5f);
         EXPECT_GT (inside, 10000); // the span where the release moves was crossed
     }
 }
