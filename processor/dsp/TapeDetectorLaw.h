@@ -90,7 +90,10 @@ public:
 
     VELTRANE_ALWAYS_INLINE float shareAfter (float envelope) const noexcept
     {
-        const float t = std::min (std::max ((envelope - lowest) * scale, 0.0f), (float) intervals);
+        // Written so that a NaN envelope reads the first entry rather than outside the table.
+        const float raw = (envelope - lowest) * scale;
+        const float top = (float) intervals;
+        const float t = raw > 0.0f ? (raw < top ? raw : top) : 0.0f;
         const int k = (int) t;
         const float fraction = t - (float) k;
         return table[(size_t) k] + fraction * (table[(size_t) k + 1] - table[(size_t) k]);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 // Over envelopes from far below the threshold to far above it, for amounts across the range,
 // the table gives the exact share to within 3e-5, exactly 0 and 1 outside the
@@ -45,6 +46,12 @@ TEST (TapeDetectorLaw, ReleaseTableFollowsTheExactLaw)
         }
         EXPECT_LT (worst, 3.0e-5f);
         EXPECT_GT (inside, 10000); // the span where the release moves was crossed
+
+        // Out-of-range envelopes stay inside the table.
+        EXPECT_EQ (table.shareAfter (std::numeric_limits<float>::infinity()), 1.0f);
+        EXPECT_EQ (table.shareAfter (std::numeric_limits<float>::max()), 1.0f);
+        EXPECT_EQ (table.shareAfter (-1.0f), 0.0f);
+        EXPECT_EQ (table.shareAfter (std::numeric_limits<float>::quiet_NaN()), 0.0f);
     }
 }
 
