@@ -90,15 +90,22 @@ public:
     // The same step with the coefficients given (see SvfSweep), leaving the filter's own alone.
     float processSampleWith (float x, float gain, float scale, float gainPlusR2) noexcept
     {
-        const float yHP = scale * (x - s1 * gainPlusR2 - s2);
+        return step (x, s1, s2, gain, scale, gainPlusR2, filterType);
+    }
 
-        const float yBP = yHP * gain + s1;
+    // The step itself, for one value (float) or one per lane (FloatPair below).
+    template <typename Value>
+    static Value step (Value x, Value& s1, Value& s2, Value gain, Value scale, Value gainPlusR2, Type type) noexcept
+    {
+        const Value yHP = scale * (x - s1 * gainPlusR2 - s2);
+
+        const Value yBP = yHP * gain + s1;
         s1 = yHP * gain + yBP;
 
-        const float yLP = yBP * gain + s2;
+        const Value yLP = yBP * gain + s2;
         s2 = yBP * gain + yLP;
 
-        return filterType == Type::highpass ? yHP : (filterType == Type::bandpass ? yBP : yLP);
+        return type == Type::highpass ? yHP : (type == Type::bandpass ? yBP : yLP);
     }
 
     // The two integrator states, for tests and diagnostics.
@@ -193,15 +200,7 @@ public:
     // The same step with the coefficients given (one per lane), leaving the pair's own alone.
     FloatPair processSampleWith (FloatPair x, FloatPair gain, FloatPair scale, FloatPair gainPlusR2) noexcept
     {
-        const FloatPair yHP = scale * (x - s1 * gainPlusR2 - s2);
-
-        const FloatPair yBP = yHP * gain + s1;
-        s1 = yHP * gain + yBP;
-
-        const FloatPair yLP = yBP * gain + s2;
-        s2 = yBP * gain + yLP;
-
-        return type == SvfFilter::Type::highpass ? yHP : (type == SvfFilter::Type::bandpass ? yBP : yLP);
+        return SvfFilter::step (x, s1, s2, gain, scale, gainPlusR2, type);
     }
 
 private:

@@ -48,14 +48,11 @@ struct EditorFixture
     {
         close();
         // Let deferred deletions (call-out boxes, released dialogs) run before the processor goes.
-        pumpMessagesUntil ([] { return false; }, 50);
+        pumpMessagesFor (50);
     }
 
     // Runs the message loop for a while (asynchronous updates, timers, fades).
-    static void pump (int ms = 50)
-    {
-        pumpMessagesUntil ([] { return false; }, ms);
-    }
+    static void pump (int ms = 50) { pumpMessagesFor (ms); }
 
     // The centre of a component, in the window's coordinates.
     juce::Point<float> centreInWindow (juce::Component& component) const

@@ -4,6 +4,7 @@
 
 #include "PluginLoading.h"
 
+#include "support/MessagePump.h"
 #include "support/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -13,30 +14,13 @@
 #include <thread>
 
 using veltrane::host::Format;
+using veltrane::test::pumpMessagesFor;
+using veltrane::test::pumpMessagesUntil;
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
-
-void pump (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
 
 // The host's parameter of the plug-in's parameter with this ID (VST3 keeps the IDs' order and
 // names; JUCE's LV2 host names its parameters by URI).
@@ -123,7 +107,7 @@ TEST_P (HostedEditor, OpensAtItsSizeFollowsAutomationAndClosesCleanly)
         window.addAndMakeVisible (*editor);
 
         // The plug-in tells the host its size once its view is attached to the window.
-        ASSERT_TRUE (pumpUntil ([&] { return editor->getWidth() == 752 && editor->getHeight() == 608; }, 5000))
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getWidth() == 752 && editor->getHeight() == 608; }, 5000))
             << editor->getWidth() << " x " << editor->getHeight();
         EXPECT_FALSE (editor->isResizable());
 
@@ -160,7 +144,7 @@ TEST_P (HostedEditor, OpensAtItsSizeFollowsAutomationAndClosesCleanly)
             // A last, known value for each, which the plug-in keeps.
             for (size_t i = 0; i < std::size (automated); ++i)
                 automated[i].parameter->setValueNotifyingHost ((float) (i % 2));
-            pump (300);
+            pumpMessagesFor (300);
 
             EXPECT_GT (audio.blocks.load(), 10);
             EXPECT_FALSE (audio.nonFinite.load());
@@ -174,12 +158,12 @@ TEST_P (HostedEditor, OpensAtItsSizeFollowsAutomationAndClosesCleanly)
         // The host closes the window first, then the plug-in.
         window.removeChildComponent (editor.get());
         editor.reset();
-        pump (200);
+        pumpMessagesFor (200);
     }
 
     plugin->releaseResources();
     plugin.reset();
-    pump (100);
+    pumpMessagesFor (100);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedEditor, ::testing::Values (Format::vst3, Format::lv2), formatLabel);

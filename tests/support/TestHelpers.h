@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessagePump.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace veltrane::test
@@ -10,9 +12,6 @@ juce::String makeFreshHome();
 
 // The folder HOME points at in this process.
 juce::File currentHome();
-
-// Runs the message loop for up to `timeoutMs`, returning as soon as `done` is true.
-bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 2000);
 
 // Paints a component and its children into a transparent ARGB image of its size.
 juce::Image renderComponent (juce::Component& component);
