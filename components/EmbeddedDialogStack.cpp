@@ -38,7 +38,8 @@ void wirePresetNameContent (PresetNameContent* content, juce::Component* host, D
     // Typing replaces the suggested name. The selection is made from the end back to the start,
     // so that the caret ends at the start (JUCE leaves it at whichever end was reached last).
     auto& field = content->textEditor;
-    field.grabKeyboardFocus();
+    if (field.isShowing()) // off screen (a window being drawn headless) there is no focus to take
+        field.grabKeyboardFocus();
     const auto length = juce::jmax (0, field.getText().length());
     field.setCaretPosition (length);
     field.setHighlightedRegion ({ 0, length });
@@ -107,7 +108,7 @@ juce::Component* EmbeddedDialogStack::showEmbeddedDialog (std::unique_ptr<juce::
     ++openDialogCount;
     dialogsChanged();
 
-    if (shown != nullptr)
+    if (shown != nullptr && shown->isShowing())
         shown->grabKeyboardFocus();
 
     return shown.getComponent();
@@ -152,7 +153,7 @@ void EmbeddedDialogStack::bringTopDialogToFront()
     topDialog->setBounds (parent->getLocalBounds());
     topDialog->toFront (false);
 
-    if (! topDialog->hasKeyboardFocus (true))
+    if (! topDialog->hasKeyboardFocus (true) && topDialog->isShowing())
         topDialog->grabKeyboardFocus();
 }
 
