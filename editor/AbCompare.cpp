@@ -7,7 +7,6 @@
 #include "editor/StateClipboard.h"
 #include "processor/state/AbStateSlots.h"
 #include "processor/state/StateSlot.h"
-#include "processor/state/StateXml.h"
 
 namespace
 {
@@ -18,15 +17,6 @@ constexpr int itemHeight = 32;
 int clampSlot (int slot) noexcept
 {
     return slot < 0 ? 0 : (slot > 1 ? 1 : slot);
-}
-
-// True when the block is a parameter state of this plug-in (the type of its parameter tree).
-bool isPasteableState (const juce::MemoryBlock& block, const juce::Identifier& stateType)
-{
-    if (block.isEmpty())
-        return false;
-    const auto tree = StateXml::readStateTree (block);
-    return tree.isValid() && tree.getType() == stateType;
 }
 
 //==============================================================================
@@ -100,12 +90,11 @@ private:
 
 //==============================================================================
 AbCompare::AbCompare (EditorChildren& childrenToUse, EditorLayers& layersToUse, AbStateSlots& slotsToUse,
-                      juce::AudioProcessorValueTreeState& treeToUse, MorvDialog::EmbeddedDialogStack& dialogsToUse,
+                      MorvDialog::EmbeddedDialogStack& dialogsToUse,
                       juce::Component& windowToOpenOver, const bool& closing)
     : children (childrenToUse),
       layers (layersToUse),
       slots (slotsToUse),
-      tree (treeToUse),
       dialogs (dialogsToUse),
       window (windowToOpenOver),
       windowClosing (closing)
@@ -155,7 +144,7 @@ bool AbCompare::clipboardHoldsPasteableState() const
         const juce::ScopedLock lock (clipboard.lock);
         copyBlob (data, clipboard.stateData);
     }
-    return isPasteableState (data, tree.state.getType());
+    return slots.isValidStateBlob (data);
 }
 
 void AbCompare::showStateMenu (int index, juce::Component& button)
@@ -240,15 +229,21 @@ bool AbCompare::copyStateToClipboard (int slot)
 {
     slot = clampSlot (slot);
 
+    // The settings and the name they go by are read as one: a host restore meanwhile waits.
     juce::MemoryBlock block;
-    if (! slots.getSlotStateBlob (slot, block))
-        return false;
-
     std::vector<float> baseline;
-    slots.getSlotBaseline (slot, baseline);
-    const auto presetId = slots.getSlotPresetId (slot).trim();
-    const auto dirty = slots.isSlotDirty (slot);
-    const auto valid = slots.isSlotBaselineValid (slot);
+    juce::String presetId;
+    bool dirty = false, valid = false;
+    {
+        const AbStateSlots::ScopedOperation operation (slots);
+        if (! slots.getSlotStateBlob (slot, block))
+            return false;
+
+        slots.getSlotBaseline (slot, baseline);
+        presetId = slots.getSlotPresetId (slot).trim();
+        dirty = slots.isSlotDirty (slot);
+        valid = slots.isSlotBaselineValid (slot);
+    }
 
     auto& clipboard = getStateClipboard();
     const juce::ScopedLock lock (clipboard.lock);
@@ -278,13 +273,17 @@ bool AbCompare::pasteStateFromClipboard (int slot)
         baseline = clipboard.baseline;
     }
 
-    if (! isPasteableState (data, tree.state.getType()))
+    if (! slots.isValidStateBlob (data))
         return false;
 
-    if (! slots.loadSlotState (slot, data))
-        return false;
+    // The settings and their name arrive together for a host saving meanwhile.
+    {
+        const AbStateSlots::ScopedOperation operation (slots);
+        if (! slots.loadSlotState (slot, data))
+            return false;
 
-    slots.setSlotMeta (slot, presetId.isNotEmpty() ? presetId : juce::String ("Factory/Default"), dirty, valid, baseline);
+        slots.setSlotMeta (slot, presetId.isNotEmpty() ? presetId : juce::String ("Factory/Default"), dirty, valid, baseline);
+    }
     refreshAfterStateChange (slot);
     return true;
 }

@@ -23,7 +23,7 @@ class AbCompare
 public:
     // The state menu opens over `window`; nothing opens once `windowClosing` is true.
     AbCompare (EditorChildren& children, EditorLayers& layers, AbStateSlots& slots,
-               juce::AudioProcessorValueTreeState& tree, MorvDialog::EmbeddedDialogStack& dialogs,
+               MorvDialog::EmbeddedDialogStack& dialogs,
                juce::Component& window, const bool& windowClosing);
 
     // Runs before the state menu opens (the window closes its other menu there).
@@ -67,7 +67,6 @@ private:
     EditorChildren& children;
     EditorLayers& layers;
     AbStateSlots& slots;
-    juce::AudioProcessorValueTreeState& tree;
     MorvDialog::EmbeddedDialogStack& dialogs;
     juce::Component& window;
     const bool& windowClosing;

@@ -32,7 +32,7 @@ MorvVeltraneAudioProcessorEditor::MorvVeltraneAudioProcessorEditor (MorvVeltrane
       presetBar (*this, layers, presetCatalogue, modeButtons, p.getStateSlots(), p.getValueTreeState(), dialogs),
       presetSaveDelete (presetCatalogue, presetBar, p.getStateSlots(), dialogs, *this),
       presetMenu (*this, layers, presetCatalogue, p.getStateSlots(), *this, shuttingDown),
-      abCompare (*this, layers, p.getStateSlots(), p.getValueTreeState(), dialogs, *this, shuttingDown),
+      abCompare (*this, layers, p.getStateSlots(), dialogs, *this, shuttingDown),
       sidePanels (*this, layers, modeButtons, dialogs, p, *this, shuttingDown),
       keyboardShortcuts (*this, dialogs, [&p] { return p.getUiShortcutsEnabled(); })
 {

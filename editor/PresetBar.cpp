@@ -113,6 +113,9 @@ bool PresetBar::loadPresetById (const juce::String& id)
     if (onBeforeLoad != nullptr)
         onBeforeLoad();
 
+    // The load, the bypass put back and the slot's new name are one slot operation for a host
+    // saving or restoring the state on another thread.
+    const AbStateSlots::ScopedOperation operation (slots);
     const auto wasBypassed = isParameterOn (tree, ParamIDs::bypassOn);
 
     if (! store->loadPresetFile (file))

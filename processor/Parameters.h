@@ -29,6 +29,11 @@ inline constexpr const char* clipMode = "clipMode";
 inline constexpr const char* globalMix = "globalMix";
 } // namespace ParamIDs
 
+// The type of the parameter tree's state: the root of every slot state and preset file. Code
+// that checks a tree against it uses this, never the live tree's type, which a host restore
+// may be replacing on another thread.
+inline constexpr const char* kParameterTreeType = "VeltraneParamsV2";
+
 // Index of each parameter in the raw-value cache (same order as the host sees them).
 enum ParamIndex : int
 {

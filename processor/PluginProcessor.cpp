@@ -17,7 +17,7 @@ juce::AudioProcessor::BusesProperties MorvVeltraneAudioProcessor::makeBuses()
 // cancelled before any member goes away.
 MorvVeltraneAudioProcessor::MorvVeltraneAudioProcessor()
     : juce::AudioProcessor (makeBuses()),
-      parameters (*this, nullptr, "VeltraneParamsV2", createParameterLayout())
+      parameters (*this, nullptr, kParameterTreeType, createParameterLayout())
 {
     parameters.state.setProperty ("filterOffSentinelsVersion", 1, nullptr);
     presetManager = std::make_unique<PresetManager> (parameters, "VELT");
@@ -75,13 +75,18 @@ void MorvVeltraneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
 
 //==============================================================================
 // The host state chunk: the A/B slots' part (which slot is live, both slots and their
-// metadata), the keyboard-shortcuts setting, the global bypass and the version.
+// metadata), the keyboard-shortcuts setting, the global bypass and the version. Hosts save and
+// restore on threads of their own while the window works the slots: both run as one slot
+// operation, the bypass included (a preset load puts it back within its own operation).
 void MorvVeltraneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root ("VeltraneState");
-    stateSlots->writeToChunk (root);
-    root.setAttribute ("uiShortcutsEnabled", uiShortcutsEnabled.load() ? 1 : 0);
-    root.setAttribute ("globalBypassOn", rawParameterValues[kBypassOn]->load() > 0.5f ? 1 : 0);
+    {
+        const AbStateSlots::ScopedOperation operation (*stateSlots);
+        stateSlots->writeToChunk (root);
+        root.setAttribute ("uiShortcutsEnabled", uiShortcutsEnabled.load() ? 1 : 0);
+        root.setAttribute ("globalBypassOn", rawParameterValues[kBypassOn]->load() > 0.5f ? 1 : 0);
+    }
     root.setAttribute ("pluginVersion", "1.3.0");
     copyXmlToBinary (root, destData);
 }
@@ -102,6 +107,7 @@ void MorvVeltraneAudioProcessor::setStateInformation (const void* data, int size
         uiShortcutsEnabled.store (root->getBoolAttribute ("uiShortcutsEnabled", true));
         const auto bypass = root->getBoolAttribute ("globalBypassOn", false);
 
+        const AbStateSlots::ScopedOperation operation (*stateSlots);
         stateSlots->restoreFromChunk (*root);
 
         // The slots never carry the bypass: restore it as a change the host sees.

@@ -1,5 +1,6 @@
 #include "processor/presets/PresetManager.h"
 
+#include "processor/Parameters.h"
 #include "processor/presets/PresetNames.h"
 
 #include <BinaryData.h>
@@ -366,7 +367,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
 
     // Only this plug-in's own tree: another type would later be refused by the host state
     // and the A/B slots, and a non-finite value would reach the parameters unclamped.
-    if (! tree.hasType (parameters->state.getType()) || ! allValuesFinite (tree))
+    if (! tree.hasType (kParameterTreeType) || ! allValuesFinite (tree))
         return false;
 
     tree.removeProperty (isStateAProperty, nullptr);

@@ -166,12 +166,14 @@ bool AbStateSlots::applySlotBlob (const juce::MemoryBlock& blob)
 {
     if (blob.isEmpty())
         return false;
+
+    const ScopedOperation operation (*this);
     return applyStateTree (StateXml::readStateTree (blob));
 }
 
 bool AbStateSlots::applyStateTree (juce::ValueTree incoming)
 {
-    if (! incoming.isValid() || incoming.getType() != parameters.state.getType())
+    if (! incoming.isValid() || ! incoming.hasType (kParameterTreeType))
         return false;
 
     migrateStateTree (incoming);
@@ -210,7 +212,7 @@ void AbStateSlots::normaliseStateBlob (juce::MemoryBlock& blob)
 bool AbStateSlots::isValidStateBlob (const juce::MemoryBlock& blob) const
 {
     const auto tree = StateXml::readStateTree (blob);
-    return tree.isValid() && tree.getType() == parameters.state.getType();
+    return tree.isValid() && tree.hasType (kParameterTreeType);
 }
 
 //==============================================================================
@@ -219,6 +221,7 @@ void AbStateSlots::switchToStateB() { switchToSlot (1); }
 
 void AbStateSlots::switchToSlot (int entering)
 {
+    const ScopedOperation operation (*this);
     if (liveSlotIndex() == entering)
         return;
 
@@ -256,6 +259,12 @@ void AbStateSlots::settleLiveSlot (int live)
 // the restore has filled keeps its blob.
 void AbStateSlots::seedInactiveSlot()
 {
+    // Later prepares (JUCE's wrappers may prepare again from the audio callback) return here,
+    // before the operation lock.
+    if (inactiveSlotSeeded.load())
+        return;
+
+    const ScopedOperation operation (*this);
     if (inactiveSlotSeeded.exchange (true))
         return;
 
@@ -356,6 +365,7 @@ void AbStateSlots::recomputeDirtyMask (int slot)
 
 void AbStateSlots::setActivePresetId (const juce::String& id)
 {
+    const ScopedOperation operation (*this);
     auto presetId = id.isNotEmpty() ? id : getDefaultPresetId();
     {
         const juce::SpinLock::ScopedLockType lock (metaLock);
@@ -430,6 +440,7 @@ void AbStateSlots::parameterChanged (const juce::String& parameterID, float newV
 bool AbStateSlots::getSlotStateBlob (int slot, juce::MemoryBlock& out)
 {
     slot = clampSlotIndex (slot);
+    const ScopedOperation operation (*this);
 
     // The live slot's stored blob may lag behind the parameters: capture afresh.
     if (slot == liveSlotIndex())
@@ -458,6 +469,7 @@ bool AbStateSlots::loadSlotState (int slot, const juce::MemoryBlock& blob)
     if (normalised.isEmpty())
         return false;
 
+    const ScopedOperation operation (*this);
     {
         const juce::SpinLock::ScopedLockType lock (blobLock);
         slots[slot].stateBlob = normalised;
@@ -481,6 +493,8 @@ void AbStateSlots::setSlotMeta (int slot, const juce::String& id, bool dirty, bo
         const auto v = (size_t) i < values.size() ? values[(size_t) i] : 0.0f;
         baseline[(size_t) i] = TrackedValues::quantise (TrackedValues::kindOf (trackedParameterIds[i]), getTrackedParameter (i), v);
     }
+
+    const ScopedOperation operation (*this);
 
     // The live slot's values are known: its mask is what they differ in from the new baseline,
     // so that changing parameters later can never show it clean while they still differ. An
@@ -507,6 +521,8 @@ bool AbStateSlots::copySlot (int from, int to)
     if (from == to)
         return true;
 
+    const ScopedOperation operation (*this);
+
     juce::MemoryBlock blob;
     if (! getSlotStateBlob (from, blob))
         return false;
@@ -527,6 +543,7 @@ bool AbStateSlots::copySlot (int from, int to)
 bool AbStateSlots::resetSlotToDefault (int slot)
 {
     slot = clampSlotIndex (slot);
+    const ScopedOperation operation (*this);
 
     auto defaults = parameters.copyState();
     resetParamsToDefaults (defaults, parameters);
@@ -551,6 +568,7 @@ bool AbStateSlots::resetSlotToDefault (int slot)
 //==============================================================================
 void AbStateSlots::writeToChunk (juce::XmlElement& root)
 {
+    const ScopedOperation operation (*this);
     std::array<SlotChunk::SlotRecord, 2> records;
     int live = 0;
     {
@@ -586,6 +604,8 @@ void AbStateSlots::restoreFromChunk (const juce::XmlElement& root)
     for (auto& s : chunk.slots)
         if (s.hasBlob)
             normaliseStateBlob (s.blob);
+
+    const ScopedOperation operation (*this);
     {
         const juce::SpinLock::ScopedLockType lock (blobLock);
         for (int s = 0; s < 2; ++s)

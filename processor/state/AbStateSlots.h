@@ -26,6 +26,16 @@ class PresetManager;
 // chunk is written and restored on whichever thread the host uses; seedInactiveSlot on the
 // thread that prepares the processor; the listener on whichever thread changes a parameter,
 // the host's audio or automation thread included, where it takes no lock and allocates nothing.
+//
+// The slot operations (switch, copy, paste, reset, a preset load into the live slot) and the
+// chunk's save and restore run one at a time, whatever thread each comes from: each holds the
+// operation lock (see ScopedOperation), so a save sees the slots before an operation or after
+// it, never half-way. It is a recursive mutex that callers may wait on, so neither the audio
+// thread nor the listener ever takes it. Lock order: it comes first, before the parameter
+// tree's own lock (copyState, replaceState, which also call the parameter listeners) and the
+// spin locks below; nothing takes it while holding one of those, and nothing that holds it
+// waits for the message thread.
+//
 // Two spin locks, never held together, never held while the parameter tree is copied or
 // replaced: the blob lock guards the two slot blobs; the metadata lock guards the preset ids,
 // and every writer of the live-slot flag or of a preset id holds it across all the fields it
@@ -55,6 +65,21 @@ public:
     // `presetStore` may be null; it must outlive this object.
     AbStateSlots (juce::AudioProcessorValueTreeState& parameterTree, const PresetManager* presetStore, Callbacks callbacks);
     ~AbStateSlots() override;
+
+    // Holds the operation lock for its lifetime. Every operation below that changes a slot or
+    // the parameter tree takes it itself; a caller that makes one operation of several calls
+    // (the editor's paste and preset load, the host chunk with the bypass) holds one of these
+    // across them. Never from the audio thread or a parameter listener; never while running a
+    // message loop.
+    class ScopedOperation
+    {
+    public:
+        explicit ScopedOperation (AbStateSlots& slotsToLock) : lock (slotsToLock.operationLock) {}
+
+    private:
+        const juce::CriticalSection::ScopedLockType lock;
+        JUCE_DECLARE_NON_COPYABLE (ScopedOperation)
+    };
 
     //==============================================================================
     // The live slot and switching
@@ -166,6 +191,7 @@ private:
     StateSlot slots[2];
     std::atomic<bool> slotALive { true };
     std::atomic<bool> inactiveSlotSeeded { false };
+    juce::CriticalSection operationLock; // one slot operation, chunk save or restore at a time
     juce::SpinLock blobLock;         // the two stateBlob fields
     mutable juce::SpinLock metaLock; // the two presetId fields; writers of slotALive hold it too
 
