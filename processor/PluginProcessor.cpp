@@ -24,7 +24,8 @@ MorvVeltraneAudioProcessor::MorvVeltraneAudioProcessor()
     cacheParameterPointers();
     stateSlots = std::make_unique<AbStateSlots> (parameters, presetManager.get(),
                                                  AbStateSlots::Callbacks { [this] { bumpPresetRevision(); },
-                                                                           [this] { requestChangeBroadcast(); } });
+                                                                           [this] { requestChangeBroadcast(); },
+                                                                           [this] { hostChangeReporter.stateChanged(); } });
 
     coeffBuilderThread = std::make_unique<CoeffBuilderThread> (engine.getCoeffBuilder()); // keep last
     coeffBuilderThread->startThread();
@@ -92,9 +93,10 @@ void MorvVeltraneAudioProcessor::getStateInformation (juce::MemoryBlock& destDat
 }
 
 // Project data comes from outside: malformed data or another plug-in's chunk changes nothing,
-// and no exception leaves this function.
+// and no exception leaves this function. The host knows what it restores: nothing is reported.
 void MorvVeltraneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const HostChangeReporter::ScopedRestore restoring (hostChangeReporter);
     try
     {
         if (data == nullptr || sizeInBytes <= 0)
@@ -125,16 +127,27 @@ void MorvVeltraneAudioProcessor::setStateInformation (const void* data, int size
 }
 
 //==============================================================================
+void MorvVeltraneAudioProcessor::setUiShortcutsEnabled (bool enabled)
+{
+    if (uiShortcutsEnabled.exchange (enabled) != enabled)
+        hostChangeReporter.stateChanged();
+}
+
 void MorvVeltraneAudioProcessor::setV3Enabled (bool on)
 {
     if (v3Enabled.exchange (on) != on)
+    {
         bumpFeatureRevision();
+        hostChangeReporter.stateChanged();
+    }
 }
 
-void MorvVeltraneAudioProcessor::setV3Amount (float x) noexcept
+void MorvVeltraneAudioProcessor::setV3Amount (float x)
 {
     // The audio thread uses the amount as is, so a NaN must not get through: it counts as 0.
-    v3Amount.store (! (x >= 0.0f) ? 0.0f : (x > 5.0f ? 5.0f : x));
+    const auto amount = ! (x >= 0.0f) ? 0.0f : (x > 5.0f ? 5.0f : x);
+    if (v3Amount.exchange (amount) != amount)
+        hostChangeReporter.stateChanged();
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/HostChangeReporter.h"
 #include "processor/Parameters.h"
 #include "processor/dsp/VeltraneEngine.h"
 #include "processor/presets/PresetManager.h"
@@ -15,7 +16,8 @@
 // delegates to them. It also holds the instance settings the editor shows (V3 switch and
 // amount, keyboard shortcuts) and the notification chain by which any thread tells the editor
 // that something changed: two revision counters and one change broadcast per burst, delivered
-// on the message thread and dropped while no change listener is registered.
+// on the message thread and dropped while no change listener is registered. Changes to what the
+// host saves are reported to the host through its HostChangeReporter.
 class MorvVeltraneAudioProcessor : public juce::AudioProcessor,
                                    public juce::ChangeBroadcaster,
                                    public juce::AsyncUpdater
@@ -46,7 +48,8 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // The one program stands for the settings the instance has: choosing it changes nothing.
+    const juce::String getProgramName (int) override { return "Current settings"; }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -80,12 +83,13 @@ public:
 
     //==============================================================================
     // Instance settings (any thread). Only the shortcuts setting is saved with the host state.
+    // A setter that changes its value reports the change to the host.
     bool getUiShortcutsEnabled() const noexcept { return uiShortcutsEnabled.load(); }
-    void setUiShortcutsEnabled (bool enabled) noexcept { uiShortcutsEnabled.store (enabled); }
+    void setUiShortcutsEnabled (bool enabled);
     bool getV3Enabled() const noexcept { return v3Enabled.load(); }
     void setV3Enabled (bool on);              // bumps the feature revision when the value changes
     float getV3Amount() const noexcept { return v3Amount.load(); }
-    void setV3Amount (float x) noexcept;      // kept within 0..5; NaN counts as 0
+    void setV3Amount (float x);               // kept within 0..5; NaN counts as 0
 
     //==============================================================================
     // Notifiers (any thread, the audio thread included: no lock, no allocation)
@@ -118,6 +122,9 @@ private:
     std::atomic<bool> uiShortcutsEnabled { true };
     juce::Array<juce::ChangeListener*> registeredChangeListeners; // message thread only
 
+    // Before the slots, which report to it. Only the LV2 reports parameter changes too: its hosts
+    // may ignore the parameter events that JUCE's LV2 client sends.
+    HostChangeReporter hostChangeReporter { *this, wrapperType == wrapperType_LV2 };
     std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<AbStateSlots> stateSlots;
     VeltraneEngine engine { rawParameterValues, v3Enabled, v3Amount };

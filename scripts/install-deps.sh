@@ -11,7 +11,7 @@ packages=(
     lv2-dev libhwy-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth lilv-utils locales)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth lilv-utils locales xdotool)
 fi
 
 missing=()

@@ -38,7 +38,7 @@ AbStateSlots::AbStateSlots (juce::AudioProcessorValueTreeState& parameterTree, c
                             Callbacks callbacksToUse)
     : parameters (parameterTree), presetStore (store), callbacks (std::move (callbacksToUse))
 {
-    jassert (callbacks.metadataChanged != nullptr && callbacks.contentChanged != nullptr);
+    jassert (callbacks.metadataChanged != nullptr && callbacks.contentChanged != nullptr && callbacks.edited != nullptr);
 
     for (int i = 0; i < kNumTrackedParams; ++i)
     {
@@ -238,6 +238,7 @@ void AbStateSlots::switchToSlot (int entering)
 
     setLiveSlot (entering);
     settleLiveSlot (entering);
+    callbacks.edited();
 }
 
 // The end of a switch or a host load, inside its mute window: the slot's stored blob becomes
@@ -367,14 +368,19 @@ void AbStateSlots::setActivePresetId (const juce::String& id)
 {
     const ScopedOperation operation (*this);
     auto presetId = id.isNotEmpty() ? id : getDefaultPresetId();
+    bool changed = false;
     {
         const juce::SpinLock::ScopedLockType lock (metaLock);
         const auto live = liveSlotIndex();
         const auto values = liveValuesAsBaseline (live);
+        changed = slots[live].presetId != presetId || slots[live].dirtyMask.load() != 0
+                  || ! slots[live].baselineValid.load() || readBaseline (live) != values;
         slots[live].presetId.swapWith (presetId);
         storeCleanBaseline (slots[live], values);
     }
     callbacks.metadataChanged();
+    if (changed)
+        callbacks.edited();
     endDirtyTrackingSuppression();
 }
 
@@ -475,6 +481,9 @@ bool AbStateSlots::loadSlotState (int slot, const juce::MemoryBlock& blob)
         slots[slot].stateBlob = normalised;
     }
 
+    // The stored blob is part of the host state even when applying it fails.
+    callbacks.edited();
+
     if (slot == liveSlotIndex())
         return applySlotBlob (normalised);
 
@@ -512,6 +521,7 @@ void AbStateSlots::setSlotMeta (int slot, const juce::String& id, bool dirty, bo
     }
 
     callbacks.metadataChanged();
+    callbacks.edited();
 }
 
 bool AbStateSlots::copySlot (int from, int to)

@@ -44,13 +44,16 @@ class PresetManager;
 class AbStateSlots : private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    // What the slots report, for the processor to pass on to the editor. Both are called on
-    // whichever thread made the change, the audio thread included: they must neither block
-    // nor allocate.
+    // What the slots report, for the processor to pass on to the editor and the host. The first
+    // two are called on whichever thread made the change, the audio thread included: they must
+    // neither block nor allocate. `edited` is called by the message-thread operations (switch,
+    // slot import and metadata, a new preset for the live slot) when they change what the host
+    // state holds; never by a host state restore.
     struct Callbacks
     {
         std::function<void()> metadataChanged; // a baseline was taken, a mask recomputed or set, a slot turned clean or dirty
         std::function<void()> contentChanged;  // the parameter tree or an inactive slot's settings were replaced
+        std::function<void()> edited;          // the slots' part of the host state was changed by an edit
     };
 
     // The live slot as one consistent reading.

@@ -1,9 +1,11 @@
 // The plug-in's own window as a host shows it: the built VST3 and LV2 bundles are loaded through
-// JUCE's plug-in hosting, their editors are opened in a real window on the (virtual) display and
-// automated from the host side while audio runs, then closed again.
+// JUCE's plug-in hosting, their editors are opened in a real window on the (virtual) display,
+// automated from the host side while audio runs and clicked with the display's real pointer, then
+// closed again.
 
 #include "PluginLoading.h"
 
+#include "editor/EditorLayout.h"
 #include "support/MessagePump.h"
 #include "support/TestWindow.h"
 
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 using veltrane::host::Format;
 using veltrane::test::pumpMessagesFor;
@@ -79,8 +82,100 @@ private:
     std::thread thread;
 };
 
+// Counts what the host hears from the plug-in as a change of the state it saves: JUCE's hosting
+// turns the VST3's dirty flag and the LV2's state:StateChanged event into this report. The VST3's
+// comes on the message thread, the LV2's with the audio block whose output carries the event.
+struct StateChangeCounter : juce::AudioProcessorListener
+{
+    explicit StateChangeCounter (juce::AudioProcessor& p) : plugin (p) { plugin.addListener (this); }
+    ~StateChangeCounter() override { plugin.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++count;
+    }
+
+    juce::AudioProcessor& plugin;
+    std::atomic<int> count { 0 };
+};
+
+// Clicks the left button at a point of the screen with the display's own pointer, as a user's
+// mouse does: xdotool (Debian's package of that name) moves it and presses through XTEST.
+::testing::AssertionResult clickOnScreen (juce::Point<int> where)
+{
+    juce::ChildProcess xdotool;
+    if (! xdotool.start (juce::StringArray { "xdotool", "mousemove", "--sync", juce::String (where.x), juce::String (where.y), "click", "1" }))
+        return ::testing::AssertionFailure() << "xdotool could not be started";
+    if (! xdotool.waitForProcessToFinish (10000))
+        return ::testing::AssertionFailure() << "xdotool did not finish";
+    if (xdotool.getExitCode() != 0)
+        return ::testing::AssertionFailure() << "xdotool failed: " << xdotool.readAllProcessOutput();
+    return ::testing::AssertionSuccess();
+}
+
+juce::MemoryBlock savedState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+// Each case loads the built plug-in and prepares it as a host does, and releases it at the end.
 class HostedEditor : public ::testing::TestWithParam<Format>
 {
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        plugin = veltrane::host::loadBuiltPlugin (GetParam(), sampleRate, blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        ASSERT_TRUE (plugin->hasEditor());
+        plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        plugin->prepareToPlay (sampleRate, blockSize);
+    }
+
+    void TearDown() override
+    {
+        if (plugin == nullptr)
+            return;
+        plugin->releaseResources();
+        plugin.reset();
+        pumpMessagesFor (100);
+    }
+
+    // The plug-in's own window in the host's, once it has told the host its size; null otherwise.
+    std::unique_ptr<juce::AudioProcessorEditor> openEditorIn (juce::Component& window)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        if (editor == nullptr)
+        {
+            ADD_FAILURE() << "no editor";
+            return {};
+        }
+        EXPECT_FALSE (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()) != nullptr)
+            << "the plug-in's own window, not the generic editor";
+        window.addAndMakeVisible (*editor);
+
+        // The plug-in tells the host its size once its view is attached to the window.
+        if (! pumpMessagesUntil ([&] { return editor->getWidth() == 752 && editor->getHeight() == 608; }, 5000))
+        {
+            ADD_FAILURE() << "the window's size: " << editor->getWidth() << " x " << editor->getHeight();
+            return {};
+        }
+        return editor;
+    }
+
+    // The host closes the window first, then the plug-in.
+    static void closeEditor (juce::Component& window, std::unique_ptr<juce::AudioProcessorEditor>& editor)
+    {
+        window.removeChildComponent (editor.get());
+        editor.reset();
+        pumpMessagesFor (200);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 
 std::string formatLabel (const ::testing::TestParamInfo<Format>& info)
@@ -91,24 +186,10 @@ std::string formatLabel (const ::testing::TestParamInfo<Format>& info)
 
 TEST_P (HostedEditor, OpensAtItsSizeFollowsAutomationAndClosesCleanly)
 {
-    juce::String error;
-    auto plugin = veltrane::host::loadBuiltPlugin (GetParam(), sampleRate, blockSize, error);
-    ASSERT_NE (plugin, nullptr) << error;
-    ASSERT_TRUE (plugin->hasEditor());
-    plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
-    plugin->prepareToPlay (sampleRate, blockSize);
-
     {
         veltrane::test::TestWindow window (900, 700);
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        auto editor = openEditorIn (window);
         ASSERT_NE (editor, nullptr);
-        EXPECT_FALSE (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()) != nullptr)
-            << "the plug-in's own window, not the generic editor";
-        window.addAndMakeVisible (*editor);
-
-        // The plug-in tells the host its size once its view is attached to the window.
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getWidth() == 752 && editor->getHeight() == 608; }, 5000))
-            << editor->getWidth() << " x " << editor->getHeight();
         EXPECT_FALSE (editor->isResizable());
 
         struct Automated
@@ -155,15 +236,59 @@ TEST_P (HostedEditor, OpensAtItsSizeFollowsAutomationAndClosesCleanly)
         EXPECT_EQ (editor->getWidth(), 752);
         EXPECT_EQ (editor->getHeight(), 608);
 
-        // The host closes the window first, then the plug-in.
-        window.removeChildComponent (editor.get());
-        editor.reset();
-        pumpMessagesFor (200);
+        closeEditor (window, editor);
     }
+}
 
-    plugin->releaseResources();
-    plugin.reset();
-    pumpMessagesFor (100);
+// A user's clicks in the plug-in's window change what the host saves, and the host hears of each
+// at once, so that it marks its session modified: B, then A, and in the LV2 also BYP (LV2 hosts
+// may ignore the parameter event that JUCE's LV2 client sends for it).
+TEST_P (HostedEditor, ClicksOnTheSlotButtonsReachTheHostAsStateChanges)
+{
+    StateChangeCounter changes (*plugin);
+    {
+        veltrane::test::TestWindow window (900, 700);
+        window.setTopLeftPosition (30, 40);
+        auto editor = openEditorIn (window);
+        ASSERT_NE (editor, nullptr);
+
+        AudioThread audio (*plugin);
+        pumpMessagesFor (500);
+        EXPECT_EQ (changes.count.load(), 0) << "opening the window changed nothing the host saves";
+        auto state = savedState (*plugin);
+        EXPECT_EQ (savedState (*plugin), state) << "two saves with nothing changed in between";
+
+        struct Click
+        {
+            const char* what;
+            EditorLayout::Box button;
+        };
+        std::vector<Click> clicks { { "B", EditorLayout::stateBButton }, { "A", EditorLayout::stateAButton } };
+        if (GetParam() == Format::lv2)
+            clicks.push_back ({ "BYP", EditorLayout::bypassButton });
+
+        for (const auto& click : clicks)
+        {
+            const auto heard = changes.count.load();
+            const auto centre = editor->getScreenPosition() + juce::Point<int> (click.button.centreX(), click.button.centreY());
+            ASSERT_TRUE (clickOnScreen (centre)) << click.what;
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return changes.count.load() > heard; }, 5000))
+                << "the host heard no state change after a click on " << click.what;
+
+            const auto now = savedState (*plugin);
+            EXPECT_NE (now, state) << "a click on " << click.what << " changed nothing the host saves";
+            state = now;
+        }
+
+        if (GetParam() == Format::lv2)
+        {
+            auto* bypass = findParameter (*plugin, GetParam(), "bypassOn", "Bypass");
+            ASSERT_NE (bypass, nullptr);
+            EXPECT_GT (bypass->getValue(), 0.5f) << "the host's bypass parameter follows BYP";
+        }
+
+        closeEditor (window, editor);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedEditor, ::testing::Values (Format::vst3, Format::lv2), formatLabel);

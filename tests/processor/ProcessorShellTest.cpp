@@ -63,7 +63,7 @@ TEST (ProcessorShell, PresentsItsIdentityToTheHost)
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), juce::String());
+    EXPECT_EQ (p.getProgramName (0), "Current settings"); // what choosing it gives: nothing changes
     EXPECT_EQ (p.getBypassParameter(), nullptr);
 
     ASSERT_EQ (p.getBusCount (true), 1);
