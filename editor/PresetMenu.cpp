@@ -251,7 +251,7 @@ void PresetMenu::showPresetMenu()
     const auto y = children.presetDisplayButton.getBottom() + gapBelowDisplay;
 
     content->setSize (width, height);
-    auto& box = layers.launchMenuBox (std::move (content), { x, y, width, 1 });
+    auto& box = layers.launchMenuBox (std::move (content), { x, y, width, 1 }, EditorLayers::MenuPlacement::byCaller);
 
     auto position = juce::Point<int> (x, y);
     if (auto* parent = box.getParentComponent())
