@@ -1,0 +1,97 @@
+#include "editor/UserManual.h"
+
+#include "ManualData.h"
+
+#ifndef VELTRANE_WEBSITE_URL
+ #define VELTRANE_WEBSITE_URL ""
+#endif
+
+namespace UserManual
+{
+namespace
+{
+// True when `file` holds exactly these bytes.
+bool holds (const juce::File& file, const void* data, size_t size)
+{
+    if (! file.existsAsFile() || file.getSize() != (juce::int64) size)
+        return false;
+
+    juce::MemoryBlock onDisk;
+    return file.loadFileAsData (onDisk) && onDisk.matches (data, size);
+}
+
+// Writes through a temporary file beside the target, so a failed write leaves no half file.
+bool write (const juce::File& file, const void* data, size_t size)
+{
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.write (data, size))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+juce::String siteWithoutTrailingSlash (const juce::String& website)
+{
+    auto site = website.trim();
+    while (site.endsWithChar ('/'))
+        site = site.dropLastCharacters (1);
+    return site;
+}
+} // namespace
+
+juce::String configuredWebsite()
+{
+    return siteWithoutTrailingSlash (VELTRANE_WEBSITE_URL);
+}
+
+juce::File folderIn (const juce::File& applicationDataFolder)
+{
+    return applicationDataFolder.getChildFile ("morvDSP")
+        .getChildFile ("VELT")
+        .getChildFile ("Manual")
+        .getChildFile (JucePlugin_VersionString);
+}
+
+juce::File writeTo (const juce::File& folder)
+{
+    if (folder.getFullPathName().isEmpty() || folder.createDirectory().failed())
+        return {};
+
+    for (int i = 0; i < ManualData::namedResourceListSize; ++i)
+    {
+        int size = 0;
+        const auto* data = ManualData::getNamedResource (ManualData::namedResourceList[i], size);
+        const auto file = folder.getChildFile (ManualData::originalFilenames[i]);
+        if (data == nullptr || size < 0)
+            return {};
+        if (! holds (file, data, (size_t) size) && ! write (file, data, (size_t) size))
+            return {};
+    }
+
+    const auto page = folder.getChildFile (pageFileName);
+    return page.existsAsFile() ? page : juce::File();
+}
+
+juce::URL manualLink (const juce::String& website, const juce::File& applicationDataFolder)
+{
+    if (const auto site = siteWithoutTrailingSlash (website); site.isNotEmpty())
+        return juce::URL (site + "/manuals");
+
+    const auto page = writeTo (folderIn (applicationDataFolder));
+    return page == juce::File() ? juce::URL() : juce::URL (page);
+}
+
+juce::URL websiteLink (const juce::String& website, const juce::File& applicationDataFolder)
+{
+    if (const auto site = siteWithoutTrailingSlash (website); site.isNotEmpty())
+        return juce::URL (site + "/");
+
+    const auto manual = manualLink (website, applicationDataFolder);
+    return manual.isEmpty() ? manual : manual.withAnchor (aboutAnchor);
+}
+} // namespace UserManual
