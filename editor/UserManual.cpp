@@ -35,6 +35,18 @@ bool write (const juce::File& file, const void* data, size_t size)
     return temporary.overwriteTargetFileWithTemporary();
 }
 
+// WEBSITE's page, written beside the manual: it sends the browser on to the manual's About
+// section. A file address keeps its "#about" only as far as the opener: xdg-open turns it into a
+// path and drops the anchor, so the anchor travels inside this page instead.
+juce::String aboutPageText()
+{
+    const auto target = juce::String (pageFileName) + "#" + aboutAnchor;
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<title>Veltrane " JucePlugin_VersionString ": about</title>\n"
+           "<meta http-equiv=\"refresh\" content=\"0; url=" + target + "\">\n</head>\n<body>\n"
+           "<p><a href=\"" + target + "\">About Veltrane " JucePlugin_VersionString "</a></p>\n</body>\n</html>\n";
+}
+
 juce::String siteWithoutTrailingSlash (const juce::String& website)
 {
     auto site = website.trim();
@@ -62,16 +74,23 @@ juce::File writeTo (const juce::File& folder)
     if (folder.getFullPathName().isEmpty() || folder.createDirectory().failed())
         return {};
 
+    const auto writeIfChanged = [&folder] (const char* fileName, const void* data, size_t size)
+    {
+        const auto file = folder.getChildFile (fileName);
+        return data != nullptr && (holds (file, data, size) || write (file, data, size));
+    };
+
     for (int i = 0; i < ManualData::namedResourceListSize; ++i)
     {
         int size = 0;
         const auto* data = ManualData::getNamedResource (ManualData::namedResourceList[i], size);
-        const auto file = folder.getChildFile (ManualData::originalFilenames[i]);
-        if (data == nullptr || size < 0)
-            return {};
-        if (! holds (file, data, (size_t) size) && ! write (file, data, (size_t) size))
+        if (size < 0 || ! writeIfChanged (ManualData::originalFilenames[i], data, (size_t) size))
             return {};
     }
+
+    const auto about = aboutPageText();
+    if (! writeIfChanged (aboutPageFileName, about.toRawUTF8(), about.getNumBytesAsUTF8()))
+        return {};
 
     const auto page = folder.getChildFile (pageFileName);
     return page.existsAsFile() ? page : juce::File();
@@ -91,7 +110,7 @@ juce::URL websiteLink (const juce::String& website, const juce::File& applicatio
     if (const auto site = siteWithoutTrailingSlash (website); site.isNotEmpty())
         return juce::URL (site + "/");
 
-    const auto manual = manualLink (website, applicationDataFolder);
-    return manual.isEmpty() ? manual : manual.withAnchor (aboutAnchor);
+    const auto page = writeTo (folderIn (applicationDataFolder));
+    return page == juce::File() ? juce::URL() : juce::URL (page.getSiblingFile (aboutPageFileName));
 }
 } // namespace UserManual

@@ -231,8 +231,8 @@ TEST (SidePanels, OptionsPanelStaysOpenWhileADialogIsOpen)
 
 //==============================================================================
 // With the web site the build names, MANUAL opens its "/manuals" page and WEBSITE its root; with
-// none (the default), MANUAL opens the manual written from the plug-in and WEBSITE its About
-// section.
+// none (the default), MANUAL opens the manual written from the plug-in and WEBSITE the page beside
+// it that leads to its About section.
 TEST (SidePanels, LinksOpenTheManualAndTheSiteAsTheBuildSetsThem)
 {
     EditorFixture fixture;
@@ -258,7 +258,9 @@ TEST (SidePanels, LinksOpenTheManualAndTheSiteAsTheBuildSetsThem)
     const auto page = opened[0].getLocalFile();
     EXPECT_TRUE (page.isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
     EXPECT_TRUE (page.loadFileAsString().contains ("Veltrane " JucePlugin_VersionString));
-    EXPECT_EQ (opened[1].toString (true), opened[0].toString (true) + "#about");
+    ASSERT_TRUE (opened[1].isLocalFile()) << opened[1].toString (true);
+    EXPECT_EQ (opened[1].getLocalFile(), page.getSiblingFile (UserManual::aboutPageFileName));
+    EXPECT_TRUE (opened[1].getLocalFile().loadFileAsString().contains ("url=veltrane-manual.html#about"));
 }
 
 TEST (SidePanels, ShortcutsButtonShowsAndFlipsTheSetting)

@@ -28,6 +28,16 @@ std::set<juce::String> filesBelow (const juce::File& folder)
     return files;
 }
 
+// The page WEBSITE opens: it sends the browser on to the manual's About section at once, and
+// links there for a browser that does not follow.
+void expectLeadsToTheAboutSection (const juce::File& page)
+{
+    const auto html = page.loadFileAsString();
+    EXPECT_TRUE (html.contains ("<meta http-equiv=\"refresh\" content=\"0; url=veltrane-manual.html#about\">")) << html;
+    EXPECT_TRUE (html.contains ("<a href=\"veltrane-manual.html#about\">")) << html;
+    EXPECT_TRUE (html.contains ("Veltrane " JucePlugin_VersionString)) << html;
+}
+
 // The pictures a page shows: the values of its img elements' src attributes.
 juce::StringArray picturesOf (const juce::String& html)
 {
@@ -74,17 +84,21 @@ TEST (UserManual, WithoutAWebSiteManualOpensThePageWrittenIntoTheUsersFolderAndW
         EXPECT_GT (page.getSiblingFile (picture).getSize(), 1000) << picture;
     }
 
-    // Everything written lies in the manual's own folder: the page and its pictures.
-    std::set<juce::String> expected { "veltrane-manual.html" };
+    // Everything written lies in the manual's own folder: the page, its pictures and the page
+    // that leads to its About section.
+    std::set<juce::String> expected { "veltrane-manual.html", "veltrane-about.html" };
     for (const auto& picture : pictures)
         expected.insert (picture);
     EXPECT_EQ (filesBelow (page.getParentDirectory()), expected);
     EXPECT_EQ (filesBelow (appData).size(), expected.size()) << "nothing outside the manual's folder";
 
-    // WEBSITE opens the same page at its About section, which names the version, the maker and
-    // the licences of the fonts and of the code the plug-in is built from.
+    // WEBSITE opens the manual's About section, which names the version, the maker and the
+    // licences of the fonts and of the code the plug-in is built from. It goes there through a
+    // page beside the manual, since openers such as xdg-open drop the anchor of a file address.
     const auto website = UserManual::websiteLink ({}, appData);
-    EXPECT_EQ (website.toString (true), manual.toString (true) + "#about");
+    ASSERT_TRUE (website.isLocalFile()) << website.toString (true);
+    EXPECT_EQ (website.getLocalFile(), page.getSiblingFile ("veltrane-about.html"));
+    expectLeadsToTheAboutSection (website.getLocalFile());
     ASSERT_TRUE (html.contains ("id=\"about\""));
     const auto about = html.fromFirstOccurrenceOf ("id=\"about\"", false, false);
     for (const auto* text : { "Veltrane " JucePlugin_VersionString, "morvDSP", "Montserrat", "Jost", "SIL Open Font License",
