@@ -14,9 +14,13 @@ using veltrane::test::currentHome;
 
 namespace
 {
-juce::File applicationDataFolder()
+// An empty application-data folder of the test's own (other tests of the process may have written
+// presets into the real one).
+juce::File freshApplicationDataFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    const auto folder = currentHome().getNonexistentChildFile ("application data", {}, false);
+    EXPECT_TRUE (folder.createDirectory().wasOk());
+    return folder;
 }
 
 // Every file below `folder`, as paths relative to it.
@@ -51,20 +55,19 @@ juce::StringArray picturesOf (const juce::String& html)
 
 TEST (UserManual, WithAWebSiteTheButtonsOpenItsManualsPageAndItsRoot)
 {
-    const auto appData = applicationDataFolder();
+    const auto appData = freshApplicationDataFolder();
     for (const auto* site : { "https://example.com", "https://example.com/", " https://example.com// " })
     {
         SCOPED_TRACE (site);
         EXPECT_EQ (UserManual::manualLink (site, appData).toString (true), "https://example.com/manuals");
         EXPECT_EQ (UserManual::websiteLink (site, appData).toString (true), "https://example.com/");
     }
-    EXPECT_FALSE (appData.getChildFile ("morvDSP").exists()) << "with a web site nothing is written";
+    EXPECT_TRUE (filesBelow (appData).empty()) << "with a web site nothing is written";
 }
 
 TEST (UserManual, WithoutAWebSiteManualOpensThePageWrittenIntoTheUsersFolderAndWebsiteItsAboutSection)
 {
-    const auto appData = applicationDataFolder();
-    ASSERT_TRUE (appData.isAChildOf (currentHome()));
+    const auto appData = freshApplicationDataFolder();
 
     const auto manual = UserManual::manualLink ({}, appData);
     ASSERT_TRUE (manual.isLocalFile()) << manual.toString (true);
@@ -111,7 +114,7 @@ TEST (UserManual, WithoutAWebSiteManualOpensThePageWrittenIntoTheUsersFolderAndW
 // then nothing to open.
 TEST (UserManual, IsWrittenOncePerVersionAndRepairedWhenDamaged)
 {
-    const auto folder = UserManual::folderIn (applicationDataFolder());
+    const auto folder = UserManual::folderIn (freshApplicationDataFolder());
     const auto page = UserManual::writeTo (folder);
     ASSERT_TRUE (page.existsAsFile());
 
@@ -137,8 +140,7 @@ TEST (UserManual, IsWrittenOncePerVersionAndRepairedWhenDamaged)
     EXPECT_NE (picture.getLastModificationTime(), longAgo);
 
     // A file where the folder should be.
-    const auto appData = currentHome().getChildFile ("blocked");
-    ASSERT_TRUE (appData.createDirectory().wasOk());
+    const auto appData = freshApplicationDataFolder();
     ASSERT_TRUE (appData.getChildFile ("morvDSP").replaceWithText ("in the way"));
     EXPECT_EQ (UserManual::writeTo (UserManual::folderIn (appData)), juce::File());
     EXPECT_TRUE (UserManual::manualLink ({}, appData).isEmpty());
