@@ -190,11 +190,10 @@ void AbCompare::showStateMenu (int index, juce::Component& button)
                                                  std::move (pasteState), std::move (reset));
     menu->setSize (menuWidth, menuHeight);
 
+    // The box points at the button's area moved up 12 pixels and keeps the place it takes there:
+    // the card hangs 4 pixels below the A/B pair, centred under the button.
     const auto pointingArea = window.getLocalArea (button.getParentComponent(), button.getBounds()).translated (0, -12);
-    auto& box = layers.launchMenuBox (std::move (menu), pointingArea);
-    // The box placed itself with the border and arrow of the look it was born with; placed
-    // again without them, it is exactly the menu's size and lies against the pointing area.
-    box.updatePosition (pointingArea, window.getLocalBounds());
+    auto& box = layers.launchMenuBox (std::move (menu), pointingArea, EditorLayers::MenuPlacement::besideArea);
     layers.fadeInMenuBox (box);
 
     stateMenuBox = &box;

@@ -103,15 +103,29 @@ void EditorLayers::showBypassState (bool on, bool immediately)
 }
 
 //==============================================================================
-juce::CallOutBox& EditorLayers::launchMenuBox (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area)
+juce::CallOutBox& EditorLayers::launchMenuBox (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area,
+                                               MenuPlacement placement)
 {
     auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), area, &window);
 
-    // No arrow first: the box lays its content out again when the look-and-feel changes, and with
-    // the arrow's border still there it would place itself once more, a pixel off.
-    box.setArrowSize (0.0f);
-    if (calloutLookAndFeel != nullptr && &box.getLookAndFeel() != calloutLookAndFeel.get())
-        box.setLookAndFeel (calloutLookAndFeel.get());
+    // The box lays its content out again, and so places itself again, when its look changes;
+    // setting the arrow size only redraws it.
+    const auto takeLook = [this, &box]
+    {
+        if (calloutLookAndFeel != nullptr && &box.getLookAndFeel() != calloutLookAndFeel.get())
+            box.setLookAndFeel (calloutLookAndFeel.get());
+    };
+
+    if (placement == MenuPlacement::byCaller)
+    {
+        box.setArrowSize (0.0f);
+        takeLook();
+    }
+    else
+    {
+        takeLook();
+        box.setArrowSize (0.0f);
+    }
     return box;
 }
 

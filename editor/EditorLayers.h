@@ -48,10 +48,23 @@ public:
     bool isBypassStateShown() const noexcept { return bypassOverlayShown; }
 
     // The window's call-out menus (the preset browser and the A/B state menu) sit in a box with the
-    // transparent look and no arrow. launchMenuBox opens one, the caller places it, then
-    // fadeInMenuBox has the window watch it and fades it in. releaseMenuBox lets go of a box for
-    // good (its animation, the window's listener and look) and dismisses it.
-    juce::CallOutBox& launchMenuBox (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area);
+    // transparent look and no arrow. launchMenuBox opens one, then fadeInMenuBox has the window
+    // watch it and fades it in. releaseMenuBox lets go of a box for good (its animation, the
+    // window's listener and look) and dismisses it.
+    //
+    // Who places the box decides the order of the look and the arrow. `byCaller` (the preset
+    // browser sets the box's bounds itself): the arrow goes first, so the box never places itself
+    // again with the arrow's border and ends up a pixel off the caller's place. `besideArea` (the
+    // state menu keeps the place the box takes beside the area): the look goes first, so the
+    // box places itself with the 16-pixel arrow's border still around the content; dropping the
+    // arrow afterwards leaves it there, and the card hangs 16 pixels clear of the area.
+    enum class MenuPlacement
+    {
+        byCaller,
+        besideArea
+    };
+    juce::CallOutBox& launchMenuBox (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area,
+                                     MenuPlacement placement);
     void fadeInMenuBox (juce::CallOutBox& box);
     void releaseMenuBox (juce::CallOutBox& box);
 

@@ -61,9 +61,12 @@ inline constexpr Box clipModeButton { 56, 64, 128, 32 };
 inline constexpr Box clarityButton { 56, 104, 128, 32 };
 inline constexpr Box autoGainButton { 56, 144, 128, 32 };
 inline constexpr Box v3Button { 56, 24, 128, 32 };
-inline constexpr Box v3AmountKnob { 88, 192, 64, 64 };
-inline constexpr Box v3AmountLabel { 88, 264, 64, 16 };
-inline constexpr Box autoGainDebugLabel { 16, 284, 208, 40 };
+// The V3 amount knob sits 24 pixels higher than the extra controls' knobs, so that the five lines
+// of the auto-gain read-out below it (10.5-pixel text, 52.5 pixels) end 12 pixels above the
+// panel's edge, clear of its rounded corners.
+inline constexpr Box v3AmountKnob { 88, 168, 64, 64 };
+inline constexpr Box v3AmountLabel { 88, 240, 64, 16 };
+inline constexpr Box autoGainDebugLabel { 16, 260, 208, 56 };
 inline constexpr Box outputHpfKnob { 16, 192, 64, 64 };
 inline constexpr Box globalMixKnob { 88, 192, 64, 64 };
 inline constexpr Box outputLpfKnob { 160, 192, 64, 64 };

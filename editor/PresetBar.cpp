@@ -55,15 +55,7 @@ void PresetBar::stepPreset (int direction)
     if (current.isEmpty())
         current = catalogue.getDefaultPresetId();
 
-    int index = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        if (list[(size_t) i].equalsIgnoreCase (current))
-        {
-            index = i;
-            break;
-        }
-    }
+    const auto index = juce::jmax (0, findPresetIdIndex (list, current)); // not in the list: from the first
 
     const auto step = direction < 0 ? -1 : 1;
     loadPresetById (list[(size_t) (((index + step) % n + n) % n)]);

@@ -3,6 +3,7 @@
 #include "processor/presets/PresetManager.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace
 {
@@ -49,6 +50,16 @@ bool comparePresetEntries (bool pin, const PresetEntry& a, const PresetEntry& b)
     return nameLess (a.name, b.name);
 }
 
+int findPresetIdIndex (const std::vector<juce::String>& ids, const juce::String& id)
+{
+    const auto exact = std::find (ids.begin(), ids.end(), id);
+    if (exact != ids.end())
+        return (int) std::distance (ids.begin(), exact);
+
+    const auto similar = std::find_if (ids.begin(), ids.end(), [&id] (const juce::String& other) { return other.equalsIgnoreCase (id); });
+    return similar != ids.end() ? (int) std::distance (ids.begin(), similar) : -1;
+}
+
 bool isUserGroupKey (const juce::String& key)
 {
     return key.equalsIgnoreCase ("User");
@@ -85,13 +96,45 @@ juce::File resolvePresetRootFolder (const PresetManager* store)
     return store->resolvePresetFile (bareDefaultId).getParentDirectory();
 }
 
+namespace
+{
+// Where a folder really is, every link on its path resolved; empty when it cannot be resolved.
+std::filesystem::path realLocationOf (const juce::File& folder)
+{
+    std::error_code error;
+    auto real = std::filesystem::canonical (std::filesystem::u8path (folder.getFullPathName().toRawUTF8()), error);
+    return error ? std::filesystem::path() : real;
+}
+
+// Lists the presets of `folder` and, depth first, of every folder below it, following links to
+// folders. `inside` holds the real locations of the folders the walk is in: a link back to one of
+// them (a loop) is not entered, so every preset is listed once per path that reaches it without
+// going round a loop.
+void scanFolder (const juce::File& root, const juce::File& folder, std::vector<std::filesystem::path>& inside,
+                 std::vector<juce::String>& ids)
+{
+    auto real = realLocationOf (folder);
+    if (real.empty() || std::find (inside.begin(), inside.end(), real) != inside.end())
+        return;
+    inside.push_back (std::move (real));
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.morv"))
+        ids.push_back (file.getRelativePathFrom (root).replaceCharacter ('\\', '/').upToLastOccurrenceOf (".morv", false, false));
+
+    for (const auto& child : folder.findChildFiles (juce::File::findDirectories, false))
+        scanFolder (root, child, inside, ids);
+
+    inside.pop_back();
+}
+} // namespace
+
 void scanPresetFiles (const juce::File& root, std::vector<juce::String>& ids)
 {
     if (root.getFullPathName().isEmpty() || ! root.isDirectory())
         return;
 
-    for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*.morv", juce::File::FollowSymlinks::no))
-        ids.push_back (file.getRelativePathFrom (root).replaceCharacter ('\\', '/').upToLastOccurrenceOf (".morv", false, false));
+    std::vector<std::filesystem::path> inside;
+    scanFolder (root, root, inside, ids);
 }
 
 //==============================================================================

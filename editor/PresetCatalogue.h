@@ -41,6 +41,11 @@ bool comparePresetEntries (bool pin, const PresetEntry& a, const PresetEntry& b)
 // "User" key (case ignored) moved to the end.
 juce::StringArray orderedGroupKeys (const GroupedPresets& grouped);
 
+// The index in `ids` of the preset `id` names: the entry spelled exactly like it, or, when there is
+// none, the first that equals it with case ignored; -1 when none does. File names are
+// case-sensitive, so "User/a" and "User/A" can be two presets.
+int findPresetIdIndex (const std::vector<juce::String>& ids, const juce::String& id);
+
 // True for a group key that holds the user presets ("User", case ignored).
 bool isUserGroupKey (const juce::String& key);
 
@@ -48,7 +53,9 @@ bool isUserGroupKey (const juce::String& key);
 // resolve into when that one is missing.
 juce::File resolvePresetRootFolder (const PresetManager* store);
 
-// Appends the id of every ".morv" file below `root` (recursively) to `ids`.
+// Appends the id of every ".morv" file below `root` (recursively) to `ids`. Links to folders are
+// followed (a linked User folder is listed like a real one), except a link back to a folder the
+// walk is already inside, so a link loop ends the walk there.
 void scanPresetFiles (const juce::File& root, std::vector<juce::String>& ids);
 
 // The editor's view of the preset files: a cache of the ids on disk, filled on first use and

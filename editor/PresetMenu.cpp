@@ -113,13 +113,13 @@ void PresetMenu::addCategoryRow (Rows& rows, const juce::String& key)
     rows.push_back (row);
 }
 
-void PresetMenu::addPresetRow (Rows& rows, const PresetEntry& entry, const juce::String& livePresetId)
+void PresetMenu::addPresetRow (Rows& rows, const PresetEntry& entry, const juce::String& currentPresetId)
 {
     MorvDialog::PresetMenuRow row;
     row.kind = MorvDialog::PresetMenuRowKind::preset;
     row.id = entry.id;
     row.label = entry.name;
-    row.isCurrent = entry.id.equalsIgnoreCase (livePresetId);
+    row.isCurrent = entry.id == currentPresetId;
     row.isFactory = entry.isFactory;
     rows.push_back (row);
 }
@@ -152,8 +152,11 @@ PresetMenu::Rows PresetMenu::buildRows() const
 {
     const auto grouped = catalogue.groupPresetEntries();
 
-    // One reading of the live slot for every row, so that at most one row is current.
-    const auto liveId = slots.getLiveSlotInfo().presetId;
+    // One row is current: the live slot's preset, found as "<" and ">" find it (the id spelled
+    // exactly so first, then with case ignored).
+    const auto stepList = catalogue.buildPresetStepList();
+    const auto currentIndex = findPresetIdIndex (stepList, slots.getLiveSlotInfo().presetId);
+    const auto currentId = currentIndex >= 0 ? stepList[(size_t) currentIndex] : juce::String();
 
     Rows rows;
     const auto keys = orderedGroupKeys (grouped);
@@ -164,20 +167,20 @@ PresetMenu::Rows PresetMenu::buildRows() const
             continue;
         addCategoryRow (rows, key);
         for (const auto& entry : grouped.groups.at (key))
-            addPresetRow (rows, entry, liveId);
+            addPresetRow (rows, entry, currentId);
     }
 
     addCategoryRow (rows, userPresetsKey);
     for (const auto& key : keys)
         if (isUserGroupKey (key))
             for (const auto& entry : grouped.groups.at (key))
-                addPresetRow (rows, entry, liveId);
+                addPresetRow (rows, entry, currentId);
 
     auto loose = grouped.loose;
     std::sort (loose.begin(), loose.end(), [] (const PresetEntry& a, const PresetEntry& b)
                { return a.id.toLowerCase().compareNatural (b.id.toLowerCase(), false) < 0; });
     for (const auto& entry : loose)
-        addPresetRow (rows, entry, liveId);
+        addPresetRow (rows, entry, currentId);
 
     for (auto kind : { MorvDialog::PresetMenuRowKind::separator, MorvDialog::PresetMenuRowKind::savePreset,
                        MorvDialog::PresetMenuRowKind::deleteCurrentPreset })
@@ -248,7 +251,7 @@ void PresetMenu::showPresetMenu()
     const auto y = children.presetDisplayButton.getBottom() + gapBelowDisplay;
 
     content->setSize (width, height);
-    auto& box = layers.launchMenuBox (std::move (content), { x, y, width, 1 });
+    auto& box = layers.launchMenuBox (std::move (content), { x, y, width, 1 }, EditorLayers::MenuPlacement::byCaller);
 
     auto position = juce::Point<int> (x, y);
     if (auto* parent = box.getParentComponent())

@@ -65,9 +65,9 @@ public:
     void boxBeingDeleted (juce::Component& component);
 
     // Row building, as the menu does it (exposed for tests). A preset row is current when its id
-    // is the live slot's preset id, case ignored.
+    // is `currentPresetId`, spelled exactly so.
     static void addCategoryRow (Rows& rows, const juce::String& key);
-    static void addPresetRow (Rows& rows, const PresetEntry& entry, const juce::String& livePresetId);
+    static void addPresetRow (Rows& rows, const PresetEntry& entry, const juce::String& currentPresetId);
     int countVisiblePresetRows (const Rows& rows) const;
     Rows buildRows() const;
 

@@ -5,13 +5,8 @@
 #include "editor/EditorChildren.h"
 #include "editor/EditorLayers.h"
 #include "editor/ModeButtons.h"
+#include "editor/UserManual.h"
 #include "processor/PluginProcessor.h"
-
-namespace
-{
-// The maker's web site; the manual lives under "/manuals".
-const char* const websiteAddress = "https://morvdsp.example";
-} // namespace
 
 SidePanels::SidePanels (EditorChildren& childrenToUse, EditorLayers& layersToUse, ModeButtons& modeButtonsToUse,
                         MorvDialog::EmbeddedDialogStack& dialogsToUse, MorvVeltraneAudioProcessor& processorToUse,
@@ -146,12 +141,22 @@ void SidePanels::toggleShortcuts()
 
 void SidePanels::openManual()
 {
-    if (openLink != nullptr)
-        openLink (juce::URL (juce::String (websiteAddress) + "/manuals"));
+    open (UserManual::manualLink (UserManual::configuredWebsite(), applicationDataFolder()));
 }
 
 void SidePanels::openWebsite()
 {
-    if (openLink != nullptr)
-        openLink (juce::URL (juce::String (websiteAddress) + "/"));
+    open (UserManual::websiteLink (UserManual::configuredWebsite(), applicationDataFolder()));
+}
+
+juce::File SidePanels::applicationDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+}
+
+// A manual that could not be written leaves nothing to open.
+void SidePanels::open (const juce::URL& link)
+{
+    if (openLink != nullptr && ! link.isEmpty())
+        openLink (link);
 }

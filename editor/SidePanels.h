@@ -17,8 +17,8 @@ class EmbeddedDialogStack;
 // The three panels that are hidden until asked for: the options panel at the left (opened by the
 // hit box over the logo, closed by a click anywhere else), and, sharing one place at the right,
 // the extra-controls panel ("+" and the I key) and the V3 panel (the G key). Every fade takes
-// 150 ms. Also the options panel's buttons: the maker's manual and web site, and the switch for
-// the keyboard shortcuts. Message thread.
+// 150 ms. Also the options panel's buttons: the manual and the maker's web site, and the switch
+// for the keyboard shortcuts. Message thread.
 class SidePanels
 {
 public:
@@ -42,6 +42,8 @@ public:
 
     void updateShortcutsButton();
     void toggleShortcuts();
+    // MANUAL and WEBSITE: the maker's site when the build names one, else the manual built into
+    // the plug-in and its About section (see UserManual).
     void openManual();
     void openWebsite();
 
@@ -60,6 +62,9 @@ private:
     private:
         SidePanels& panels;
     };
+
+    static juce::File applicationDataFolder();
+    void open (const juce::URL& link);
 
     void fadeInPanel (juce::Component& panel);
     void fadeOutAndHide (juce::Component& panel);

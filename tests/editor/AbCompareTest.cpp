@@ -96,8 +96,9 @@ TEST (StateMenu, RightClickOpensTheMenuOfThatButton)
     {
         int slot;
         const char* firstItem;
+        int cardX;
     };
-    for (const auto& c : { Case { 0, "Copy A to B" }, Case { 1, "Copy B to A" } })
+    for (const auto& c : { Case { 0, "Copy A to B", 465 }, Case { 1, "Copy B to A", 499 } })
     {
         auto& button = slotButton (editor, c.slot);
         rightClick (fixture, button);
@@ -126,13 +127,21 @@ TEST (StateMenu, RightClickOpensTheMenuOfThatButton)
             EXPECT_TRUE (item.brightText);
         }
 
-        // The box is just the card, hung below the button's area moved up by 12 pixels.
-        const auto area = button.getBounds().translated (0, -12);
-        EXPECT_EQ (box->getWidth(), 160);
-        EXPECT_EQ (box->getHeight(), 128);
-        EXPECT_EQ (box->getY(), area.getBottom());
-        EXPECT_EQ (box->getBounds().getCentreX(), area.getCentreX());
-        EXPECT_EQ (box->getChildComponent (0)->getBounds(), box->getLocalBounds());
+        // The card hangs 4 px below the A/B pair, centred under its button, and covers neither
+        // button; it is still there once the fade-in has ended.
+        const auto cardInEditor = [&]
+        {
+            auto* card = box->getChildComponent (0);
+            return editor.getLocalArea (card, card->getLocalBounds());
+        };
+        const juce::Rectangle<int> expectedCard (c.cardX, 53, 160, 128);
+        EXPECT_EQ (cardInEditor(), expectedCard) << cardInEditor().toString();
+        EXPECT_EQ (expectedCard.getCentreX(), button.getBounds().getCentreX());
+        EXPECT_EQ (expectedCard.getY(), button.getBottom() + 4);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return box->getAlpha() >= 1.0f; }));
+        EXPECT_EQ (cardInEditor(), expectedCard) << cardInEditor().toString();
+        for (auto* slotButtonInBar : { &editor.stateAButton, &editor.stateBButton })
+            EXPECT_FALSE (cardInEditor().intersects (slotButtonInBar->getBounds()));
 
         // Escape closes it again (with the mouse away from the button, or JUCE takes the key
         // for the tail of the click that opened it); nothing else is open.

@@ -5,13 +5,17 @@
 
 #include "components/EmbeddedFonts.h"
 #include "editor/EditorLayout.h"
+#include "editor/KeyboardShortcuts.h"
 #include "processor/Parameters.h"
 
+#include <cmath>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 using veltrane::test::EditorFixture;
+using veltrane::test::pumpMessagesUntil;
 using veltrane::test::setParameterValue;
 
 namespace
@@ -75,9 +79,9 @@ std::vector<Placement> expectedPlacements (Editor& e)
         { "clarityButton", e.clarityButton, extra, { 56, 104, 128, 32 } },
         { "autoGainButton", e.autoGainButton, extra, { 56, 144, 128, 32 } },
         { "v3Button", e.v3Button, v3, { 56, 24, 128, 32 } },
-        { "v3AmountKnob", e.v3AmountKnob, v3, { 88, 192, 64, 64 } },
-        { "v3AmountLabel", e.v3AmountLabel, v3, { 88, 264, 64, 16 } },
-        { "autoGainDebugLabel", e.autoGainDebugLabel, v3, { 16, 284, 208, 40 } },
+        { "v3AmountKnob", e.v3AmountKnob, v3, { 88, 168, 64, 64 } },
+        { "v3AmountLabel", e.v3AmountLabel, v3, { 88, 240, 64, 16 } },
+        { "autoGainDebugLabel", e.autoGainDebugLabel, v3, { 16, 260, 208, 56 } },
         { "outputHpfKnob", e.outputHpfKnob, extra, { 16, 192, 64, 64 } },
         { "globalMixKnob", e.globalMixKnob, extra, { 88, 192, 64, 64 } },
         { "outputLpfKnob", e.outputLpfKnob, extra, { 160, 192, 64, 64 } },
@@ -254,6 +258,60 @@ TEST (EditorLayout, LabelsShowTheirTextsInTheirFontsAndColours)
         l.label.getInterceptsMouseClicks (clicks, childClicks);
         EXPECT_FALSE (clicks || childClicks);
         EXPECT_FALSE (l.label.isEditable());
+    }
+}
+
+// The auto-gain read-out of the V3 panel has five lines. Laid out as the label draws them, every
+// line fits the label's text area without being wrapped, with the widest numbers it can show too,
+// and the label lies inside the panel, clear of its rounded corners and of the knob above it. The
+// rendered panel has text in the band of every line.
+TEST (EditorLayout, V3ReadOutShowsEveryLineInsideThePanel)
+{
+    EditorFixture fixture;
+    auto& e = fixture.open();
+    auto& label = e.autoGainDebugLabel;
+    e.handleCommandMessage (EditorCommands::toggleV3Panel);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return label.getText().isNotEmpty() && e.v3Panel.getAlpha() >= 1.0f; }, 3000));
+
+    const auto font = label.getFont();
+    const auto textArea = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
+    const juce::String widest ("AG dbg\nrms cur/tgt 15.849 / 15.849\ngate 0.000 closed\npeak factor 0.000\n"
+                               "dry/wet env -100.0 / -100.0 dB");
+    for (const auto& text : { label.getText(), widest })
+    {
+        SCOPED_TRACE (text.toStdString());
+        const auto lines = juce::StringArray::fromLines (text);
+        ASSERT_EQ (lines.size(), 5);
+
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (font, text, textArea.getX(), textArea.getY(), textArea.getWidth(), textArea.getHeight(),
+                              label.getJustificationType(), juce::jmax (1, (int) (textArea.getHeight() / font.getHeight())),
+                              label.getMinimumHorizontalScale());
+        const auto laidOut = glyphs.getBoundingBox (0, -1, true);
+        EXPECT_TRUE (textArea.contains (laidOut)) << laidOut.toString() << " outside " << textArea.toString();
+
+        std::set<float> baselines;
+        for (auto& glyph : glyphs)
+            baselines.insert (glyph.getBaselineY());
+        EXPECT_EQ ((int) baselines.size(), lines.size()) << "a line was wrapped";
+    }
+
+    EXPECT_TRUE (e.v3Panel.getLocalBounds().reduced (12).contains (label.getBounds())) << label.getBounds().toString();
+    EXPECT_FALSE (label.getBounds().intersects (e.v3AmountLabel.getBounds()));
+    EXPECT_FALSE (label.getBounds().intersects (e.v3AmountKnob.getBounds()));
+
+    // White text on the dark panel: each line's band of the label holds bright pixels.
+    const auto picture = e.v3Panel.createComponentSnapshot (e.v3Panel.getLocalBounds());
+    const auto lineHeight = font.getHeight();
+    for (int line = 0; line < 5; ++line)
+    {
+        const auto top = (float) label.getY() + textArea.getY() + lineHeight * (float) line;
+        int bright = 0;
+        for (auto y = (int) std::ceil (top) + 1; y < (int) (top + lineHeight) - 1; ++y)
+            for (auto x = label.getX(); x < label.getRight(); ++x)
+                if (picture.getPixelAt (x, y).getBrightness() > 0.6f)
+                    ++bright;
+        EXPECT_GT (bright, 20) << "line " << line + 1;
     }
 }
 

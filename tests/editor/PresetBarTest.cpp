@@ -68,6 +68,36 @@ TEST_F (PresetBarTest, StepsWrapAroundAndAnUnknownIdStepsFromTheTop)
     }
 }
 
+// File names are case-sensitive here, so "User/a" and "User/A" are two presets: each steps on
+// to its own neighbours. An id that matches no preset exactly still finds one with case ignored.
+TEST_F (PresetBarTest, IdsThatDifferOnlyInCaseAreTwoStepsOfTheList)
+{
+    write ("Factory/Default");
+    write ("User/a");
+    write ("User/A");
+    write ("User/b");
+    open();
+
+    const auto list = fixture.editor->getPresetCatalogue().buildPresetStepList();
+    ASSERT_EQ (list.size(), 4u);
+    const auto n = list.size();
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        for (const auto direction : { +1, -1 })
+        {
+            SCOPED_TRACE (list[i] + (direction > 0 ? " >" : " <"));
+            processor().getStateSlots().setActivePresetId (list[i]);
+            bar().stepPreset (direction);
+            EXPECT_EQ (liveSlot (processor()).presetId, list[(i + n + (size_t) direction) % n]);
+        }
+    }
+
+    processor().getStateSlots().setActivePresetId ("user/B");
+    bar().stepPreset (+1);
+    EXPECT_EQ (liveSlot (processor()).presetId, "Factory/Default"); // from "User/b", the last, wraps to the first
+}
+
 TEST_F (PresetBarTest, MissingPresetFallsBackToTheDefaultAndAnEmptyIdLoadsIt)
 {
     write ("Factory/Default", { { ParamIDs::inputGain, 1.5f } });

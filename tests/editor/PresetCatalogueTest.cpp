@@ -129,6 +129,39 @@ TEST_F (PresetCatalogueTest, DefaultIdFallsBackToBareDefaultThenToTheFirstPreset
     EXPECT_EQ (catalogue.getDefaultPresetId(), "Factory/Default"); // found on disk, not in the cache
 }
 
+// People keep their presets in a synced folder and link it in: the scan follows links to
+// folders, but never into a folder it is already inside, so a link loop lists each preset once.
+TEST_F (PresetCatalogueTest, LinkedFoldersAreListedAndLinkLoopsEndTheWalk)
+{
+    const auto& store = storeOf (processor);
+    const auto elsewhere = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Synced");
+    const auto syncedUser = elsewhere.getChildFile ("My Presets");
+    const auto syncedShared = elsewhere.getChildFile ("Shared");
+    for (const auto& file : { syncedUser.getChildFile ("Mine.morv"), syncedUser.getChildFile ("Drums/Kick.morv"),
+                              syncedShared.getChildFile ("Pad.morv") })
+        ASSERT_TRUE (veltrane::test::presets::writeTextFile (file, presetText ({})));
+    write ({ "Factory/Default" });
+
+    // The User folder itself is a link, and so is a third folder beside it.
+    ASSERT_TRUE (store.userFolder.deleteRecursively());
+    ASSERT_TRUE (syncedUser.createSymbolicLink (store.userFolder, false));
+    ASSERT_TRUE (syncedShared.createSymbolicLink (store.presetsRoot.getChildFile ("Shared"), false));
+
+    // Loops: inside the linked folder, a link back to that folder's real place; in the Factory
+    // folder, a link to the presets folder; and two folders that link to each other.
+    ASSERT_TRUE (syncedUser.createSymbolicLink (syncedUser.getChildFile ("Again"), false));
+    ASSERT_TRUE (store.presetsRoot.createSymbolicLink (store.factoryFolder.getChildFile ("Up"), false));
+    ASSERT_TRUE (syncedUser.getChildFile ("Drums").createSymbolicLink (syncedShared.getChildFile ("Drums"), false));
+    ASSERT_TRUE (syncedShared.createSymbolicLink (syncedUser.getChildFile ("Drums/Shared"), false));
+
+    EXPECT_EQ (stepList(), ids ({ "Factory/Default", "Shared/Drums/Kick", "Shared/Pad", "User/Drums/Kick", "User/Mine",
+                                  "User/Drums/Shared/Pad" }));
+
+    // What is listed through a link also loads through it.
+    for (const auto* id : { "User/Mine", "Shared/Pad", "User/Drums/Kick" })
+        EXPECT_TRUE (catalogue.presetFileExists (id)) << id;
+}
+
 TEST_F (PresetCatalogueTest, CacheIsFilledOnceAndOnlyRescannedOnRequest)
 {
     write ({ "User/One" });

@@ -88,6 +88,36 @@ TEST_F (PresetMenuTest, RowsGroupFactoryOtherFoldersUserPresetsLooseFilesAndActi
     EXPECT_FALSE ((user + 1)->isFactory);
 }
 
+// "User/a" and "User/A" are two presets: only the live one carries the check mark. A live id
+// that matches no preset exactly marks the one preset that "<" and ">" step from.
+TEST_F (PresetMenuTest, OnlyTheLiveRowIsMarkedWhenIdsDifferOnlyInCase)
+{
+    for (const auto* id : { "User/a", "User/A", "User/b" })
+        writePreset (fixture.processor, id);
+    auto& editor = openEditor();
+
+    const auto markedRows = [&] (const juce::String& liveId)
+    {
+        fixture.processor.getStateSlots().setActivePresetId (liveId);
+        juce::StringArray marked;
+        for (const auto& row : editor.getPresetMenu().buildRows())
+            if (row.kind == Kind::preset && row.isCurrent)
+                marked.add (row.id);
+        return marked;
+    };
+
+    EXPECT_EQ (markedRows ("User/A"), juce::StringArray ("User/A"));
+    EXPECT_EQ (markedRows ("User/a"), juce::StringArray ("User/a"));
+    EXPECT_EQ (markedRows ("USER/B"), juce::StringArray ("User/b"));
+
+    // Without an exact match the mark goes where stepping starts: the first match in step order.
+    const auto stepList = editor.getPresetCatalogue().buildPresetStepList();
+    const auto first = std::find_if (stepList.begin(), stepList.end(),
+                                     [] (const juce::String& id) { return id.equalsIgnoreCase ("user/a"); });
+    ASSERT_NE (first, stepList.end());
+    EXPECT_EQ (markedRows ("USER/a"), juce::StringArray (*first));
+}
+
 TEST_F (PresetMenuTest, EmptyUserFolderStillHasItsHeader)
 {
     auto& editor = openEditor();

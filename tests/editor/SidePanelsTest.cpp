@@ -2,6 +2,7 @@
 // panel's close on a click elsewhere, its buttons, and the hover plate of the hit box.
 
 #include "editor/AbCompareTestSupport.h"
+#include "editor/UserManual.h"
 
 using namespace veltrane::test;
 
@@ -229,12 +230,15 @@ TEST (SidePanels, OptionsPanelStaysOpenWhileADialogIsOpen)
 }
 
 //==============================================================================
-TEST (SidePanels, LinksOpenTheManualPageAndTheSiteRoot)
+// With the web site the build names, MANUAL opens its "/manuals" page and WEBSITE its root; with
+// none (the default), MANUAL opens the manual written from the plug-in and WEBSITE the page beside
+// it that leads to its About section.
+TEST (SidePanels, LinksOpenTheManualAndTheSiteAsTheBuildSetsThem)
 {
     EditorFixture fixture;
     auto& editor = fixture.open (true);
-    std::vector<juce::String> opened;
-    editor.getSidePanels().openLink = [&] (const juce::URL& url) { opened.push_back (url.toString (false)); };
+    std::vector<juce::URL> opened;
+    editor.getSidePanels().openLink = [&] (const juce::URL& url) { opened.push_back (url); };
     fixture.clickInWindow (editor.optionsToggleButton);
 
     fixture.clickInWindow (editor.manualButton);
@@ -242,10 +246,21 @@ TEST (SidePanels, LinksOpenTheManualPageAndTheSiteRoot)
     fixture.clickInWindow (editor.websiteButton);
 
     ASSERT_EQ (opened.size(), 2u);
-    EXPECT_TRUE (opened[0].endsWith ("/manuals")) << opened[0];
-    EXPECT_TRUE (opened[1].endsWith ("/")) << opened[1];
-    EXPECT_TRUE (opened[0].startsWith ("https://"));
-    EXPECT_EQ (opened[0], opened[1].dropLastCharacters (1) + "/manuals") << "both on the same site";
+    const auto site = UserManual::configuredWebsite();
+    if (site.isNotEmpty())
+    {
+        EXPECT_EQ (opened[0].toString (true), site + "/manuals");
+        EXPECT_EQ (opened[1].toString (true), site + "/");
+        return;
+    }
+
+    ASSERT_TRUE (opened[0].isLocalFile()) << opened[0].toString (true);
+    const auto page = opened[0].getLocalFile();
+    EXPECT_TRUE (page.isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
+    EXPECT_TRUE (page.loadFileAsString().contains ("Veltrane " JucePlugin_VersionString));
+    ASSERT_TRUE (opened[1].isLocalFile()) << opened[1].toString (true);
+    EXPECT_EQ (opened[1].getLocalFile(), page.getSiblingFile (UserManual::aboutPageFileName));
+    EXPECT_TRUE (opened[1].getLocalFile().loadFileAsString().contains ("url=veltrane-manual.html#about"));
 }
 
 TEST (SidePanels, ShortcutsButtonShowsAndFlipsTheSetting)
