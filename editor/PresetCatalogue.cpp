@@ -85,13 +85,15 @@ juce::File resolvePresetRootFolder (const PresetManager* store)
     return store->resolvePresetFile (bareDefaultId).getParentDirectory();
 }
 
-void scanPresetFiles (const juce::File& root, std::vector<juce::String>& ids)
+void scanPresetFiles (const PresetManager& store, const juce::File& root, std::vector<juce::String>& ids)
 {
     if (root.getFullPathName().isEmpty() || ! root.isDirectory())
         return;
 
+    // Each file is listed under the id that loads it; a file that no id leads back to is left out.
     for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*.morv", juce::File::FollowSymlinks::no))
-        ids.push_back (file.getRelativePathFrom (root).replaceCharacter ('\\', '/').upToLastOccurrenceOf (".morv", false, false));
+        if (const auto id = store.getPresetIdForFile (file); id.isNotEmpty())
+            ids.push_back (id);
 }
 
 //==============================================================================
@@ -108,7 +110,7 @@ void PresetCatalogue::refreshPresetCache()
     presetCache.clear();
 
     std::vector<juce::String> ids;
-    scanPresetFiles (resolvePresetRootFolder (presetStore), ids);
+    scanPresetFiles (*presetStore, resolvePresetRootFolder (presetStore), ids);
     for (const auto& id : ids)
         presetCache.push_back ({ id, id, isFactoryPresetId (id) });
 

@@ -57,11 +57,21 @@ public:
     // that is not a finite number changes nothing and gives false.
     bool loadPresetFile (const juce::File& file);
 
-    // Ids of every .morv file below the Presets folder, sorted case-insensitively.
+    // Ids of every .morv file below the Presets folder that has one (see getPresetIdForFile),
+    // sorted case-insensitively.
     juce::StringArray getPresetIds() const;
 
-    // The file an id names, or an empty File when the id is rejected. A bare name (no "/")
-    // prefers an existing file in the User folder. Every non-empty result is inside presetsRoot.
+    // The id under which a file below the Presets folder is listed: one that resolvePresetFile
+    // turns back into exactly this file. Usually the path without ".morv"; the path with its
+    // extension where the id rules would read that differently ("Back\\Slash", "Trailing ",
+    // "Double.morv"). Empty for a file outside the folder and for one no id leads back to.
+    juce::String getPresetIdForFile (const juce::File& file) const;
+
+    // The file an id names, or an empty File when the id is rejected. The id is cleaned first
+    // (trimmed, "\\" read as "/", the extension dropped; ":" and "." or ".." segments rejected),
+    // and a bare name (no "/") prefers an existing file in the User folder. When that names no
+    // existing file, an existing file that the id names literally is taken instead. Every
+    // non-empty result is inside presetsRoot.
     juce::File resolvePresetFile (const juce::String& id) const;
 
     // The store's name cleaning: PresetNames::sanitise.
@@ -81,6 +91,7 @@ public:
     const juce::File userFolder;
 
 private:
+    juce::File resolveCleanedId (const juce::String& id) const;
     void installFactoryPresets();
     void installFactoryPreset (const juce::String& fileName, bool overwrite);
     void migrateLegacyRootDefault();

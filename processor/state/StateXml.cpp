@@ -255,17 +255,27 @@ std::unique_ptr<juce::XmlElement> readXmlFromBinary (const void* data, size_t si
     if (length == 0 || ! isStrictUtf8 (bytes + 8, length))
         return {};
 
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) length);
-    Ptr body = text.getCharPointer();
-    if (! screenXmlText (text, body))
-        return {};
-
-    return juce::XmlDocument::parse (juce::String (body));
+    return parseXmlText (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) length));
 }
 
 std::unique_ptr<juce::XmlElement> readXmlFromBinary (const juce::MemoryBlock& block)
 {
     return readXmlFromBinary (block.getData(), block.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
+{
+    Ptr body = text.getCharPointer();
+    if (! screenXmlText (text, body))
+        return {};
+
+    // JUCE carries on past some faults (a malformed character reference) and only notes them;
+    // any note at all makes the text unusable.
+    juce::XmlDocument document { juce::String (body) };
+    auto xml = document.getDocumentElement();
+    if (document.getLastParseError().isNotEmpty())
+        return {};
+    return xml;
 }
 
 juce::ValueTree valueTreeFromXml (const juce::XmlElement& xml)
