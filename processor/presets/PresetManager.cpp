@@ -401,9 +401,9 @@ juce::String PresetManager::getPresetIdForFile (const juce::File& file) const
    #endif
 
     // The usual id is the path without its extension. Where the id rules read that differently
-    // (they trim it, turn "\\" into a folder, refuse ":", take a second ".morv" for the
-    // extension, or another file answers first), the path with its extension leads back to the
-    // file. An id must survive trimming, since the editor trims the ids it is given.
+    // (they trim it, take a backslash for a folder separator, refuse a colon, take a second
+    // ".morv" for the extension, or another file answers first), the path with its extension
+    // leads back to the file. An id must survive trimming: the editor trims the ids it is given.
     for (const auto& id : { relative.upToLastOccurrenceOf (presetExtension, false, false), relative })
         if (id == id.trim() && ! id.endsWithChar ('/') && resolvePresetFile (id) == file)
             return id;

@@ -53,8 +53,9 @@ public:
 
     // Replaces the live parameter tree with the preset in `file`; parameters the file does not
     // list keep their values. True when the tree was replaced. An empty path, a missing file, a
-    // folder, an unreadable or oversized file, malformed XML, a tree of another type or a value
-    // that is not a finite number changes nothing and gives false.
+    // folder, an unreadable or oversized file, text that StateXml refuses (deep nesting, a DTD,
+    // ...), malformed XML, a tree of another type or a value that is not a finite number changes
+    // nothing and gives false.
     bool loadPresetFile (const juce::File& file);
 
     // Ids of every .morv file below the Presets folder that has one (see getPresetIdForFile),
@@ -62,16 +63,17 @@ public:
     juce::StringArray getPresetIds() const;
 
     // The id under which a file below the Presets folder is listed: one that resolvePresetFile
-    // turns back into exactly this file. Usually the path without ".morv"; the path with its
-    // extension where the id rules would read that differently ("Back\\Slash", "Trailing ",
-    // "Double.morv"). Empty for a file outside the folder and for one no id leads back to.
+    // turns back into exactly this file. Usually the path without ".morv" ("User/Colon: Pack"
+    // too); the path with its extension where the id rules would read that one differently
+    // ("User/Trailing Space .morv", "User/Double.morv.morv"). Empty for a file outside the
+    // folder and for one that every such id leads past, to another file.
     juce::String getPresetIdForFile (const juce::File& file) const;
 
     // The file an id names, or an empty File when the id is rejected. The id is cleaned first
-    // (trimmed, "\\" read as "/", the extension dropped; ":" and "." or ".." segments rejected),
-    // and a bare name (no "/") prefers an existing file in the User folder. When that names no
-    // existing file, an existing file that the id names literally is taken instead. Every
-    // non-empty result is inside presetsRoot.
+    // (trimmed, a backslash read as "/", the extension dropped; a colon and "." or ".." segments
+    // rejected), and a bare name (no "/") prefers an existing file in the User folder. When that
+    // names no existing file, an existing file that the id names literally is taken instead
+    // (PresetNames::literalPathForId). Every non-empty result is inside presetsRoot.
     juce::File resolvePresetFile (const juce::String& id) const;
 
     // The store's name cleaning: PresetNames::sanitise.

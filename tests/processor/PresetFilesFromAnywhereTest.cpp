@@ -112,7 +112,7 @@ TEST_F (PresetFilesFromAnywhere, OddlyNamedFilesAreListedUnderIdsThatLoadThem)
         EXPECT_NEAR (value (processor, kInputGain), expectedGain, 1.0e-3f);
     }
 
-    // The ids the four names of the bug report get, and the ids that were always valid still
+    // The ids the four awkward names get, and the ids that were always valid still
     // name what they named before.
     const auto user = store().userFolder.getFullPathName() + "/";
     EXPECT_EQ (listed[user + "Colon: Pack.morv"], "User/Colon: Pack");
