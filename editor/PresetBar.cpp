@@ -79,25 +79,25 @@ bool PresetBar::loadPresetById (const juce::String& id)
         target = catalogue.getDefaultPresetId();
     auto file = catalogue.presetFileForId (target);
 
-    // A preset that is gone falls back to the default preset, then to a bare "Default".
-    if (! isUsableFile (file) && ! target.equalsIgnoreCase (factoryDefaultId))
-        if (const auto fallback = catalogue.presetFileForId (factoryDefaultId); isUsableFile (fallback))
-        {
-            target = factoryDefaultId;
-            file = fallback;
-        }
+    // Only the default preset has a stand-in: without "Factory/Default" a bare "Default" does.
+    // Any other preset loads as the very file it names or not at all; loading the default in
+    // its place would throw away the user's settings under a name they did not pick.
+    const auto isDefaultId = [] (const juce::String& s)
+    { return s.equalsIgnoreCase (factoryDefaultId) || s.equalsIgnoreCase (bareDefaultId); };
 
-    if (! isUsableFile (file) && ! target.equalsIgnoreCase (bareDefaultId))
-        if (const auto fallback = catalogue.presetFileForId (bareDefaultId); isUsableFile (fallback))
-        {
-            target = bareDefaultId;
-            file = fallback;
-        }
+    if (! isUsableFile (file) && isDefaultId (target))
+        for (const auto& standIn : { factoryDefaultId, bareDefaultId })
+            if (const auto fallback = catalogue.presetFileForId (standIn); isUsableFile (fallback))
+            {
+                target = standIn;
+                file = fallback;
+                break;
+            }
 
     if (! isUsableFile (file))
     {
-        // Not even a default preset is left on disk: nothing is loaded, so the slot keeps its
-        // preset and values rather than being labelled as a preset it does not hold.
+        // The preset is gone (or never was): nothing is loaded, so the slot keeps its preset,
+        // values and dirty state rather than being labelled as a preset it does not hold.
         reportLoadFailure (target);
         return false;
     }

@@ -15,9 +15,9 @@ namespace MorvDialog
 class EmbeddedDialogStack;
 }
 
-// The preset bar's loading side: loads a preset into the live A/B slot by id (with fallbacks
-// for a missing file), steps through the presets with "<" and ">", and keeps the preset display
-// (name, folder prefix for ambiguous names, dirty mark, tooltip) up to date. Message thread.
+// The preset bar's loading side: loads a preset into the live A/B slot by id, steps through
+// the presets with "<" and ">", and keeps the preset display (name, folder prefix for ambiguous
+// names, dirty mark, tooltip) up to date. Message thread.
 class PresetBar
 {
 public:
@@ -29,7 +29,10 @@ public:
 
     void stepPreset (int direction);
 
-    // True when a preset file was loaded into the live slot.
+    // Loads the file that `id` names into the live slot; an empty id loads the default preset.
+    // A preset that cannot be loaded (gone, unreadable, refused) is reported as "Preset Not
+    // Loaded" and changes nothing; only the default preset falls back, to a bare "Default".
+    // True when a preset file was loaded.
     bool loadPresetById (const juce::String& id);
 
     void updatePresetDisplay();

@@ -1,9 +1,9 @@
 #include "editor/PresetCatalogue.h"
 
+#include "processor/presets/PresetFolderScan.h"
 #include "processor/presets/PresetManager.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace
 {
@@ -96,45 +96,12 @@ juce::File resolvePresetRootFolder (const PresetManager* store)
     return store->resolvePresetFile (bareDefaultId).getParentDirectory();
 }
 
-namespace
+void scanPresetFiles (const PresetManager& store, const juce::File& root, std::vector<juce::String>& ids)
 {
-// Where a folder really is, every link on its path resolved; empty when it cannot be resolved.
-std::filesystem::path realLocationOf (const juce::File& folder)
-{
-    std::error_code error;
-    auto real = std::filesystem::canonical (std::filesystem::u8path (folder.getFullPathName().toRawUTF8()), error);
-    return error ? std::filesystem::path() : real;
-}
-
-// Lists the presets of `folder` and, depth first, of every folder below it, following links to
-// folders. `inside` holds the real locations of the folders the walk is in: a link back to one of
-// them (a loop) is not entered, so every preset is listed once per path that reaches it without
-// going round a loop.
-void scanFolder (const juce::File& root, const juce::File& folder, std::vector<std::filesystem::path>& inside,
-                 std::vector<juce::String>& ids)
-{
-    auto real = realLocationOf (folder);
-    if (real.empty() || std::find (inside.begin(), inside.end(), real) != inside.end())
-        return;
-    inside.push_back (std::move (real));
-
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.morv"))
-        ids.push_back (file.getRelativePathFrom (root).replaceCharacter ('\\', '/').upToLastOccurrenceOf (".morv", false, false));
-
-    for (const auto& child : folder.findChildFiles (juce::File::findDirectories, false))
-        scanFolder (root, child, inside, ids);
-
-    inside.pop_back();
-}
-} // namespace
-
-void scanPresetFiles (const juce::File& root, std::vector<juce::String>& ids)
-{
-    if (root.getFullPathName().isEmpty() || ! root.isDirectory())
-        return;
-
-    std::vector<std::filesystem::path> inside;
-    scanFolder (root, root, inside, ids);
+    // Each file is listed under the id that loads it; a file that no id leads back to is left out.
+    for (const auto& file : findPresetFiles (root))
+        if (const auto id = store.getPresetIdForFile (file); id.isNotEmpty())
+            ids.push_back (id);
 }
 
 //==============================================================================
@@ -151,7 +118,7 @@ void PresetCatalogue::refreshPresetCache()
     presetCache.clear();
 
     std::vector<juce::String> ids;
-    scanPresetFiles (resolvePresetRootFolder (presetStore), ids);
+    scanPresetFiles (*presetStore, resolvePresetRootFolder (presetStore), ids);
     for (const auto& id : ids)
         presetCache.push_back ({ id, id, isFactoryPresetId (id) });
 

@@ -53,10 +53,10 @@ bool isUserGroupKey (const juce::String& key);
 // resolve into when that one is missing.
 juce::File resolvePresetRootFolder (const PresetManager* store);
 
-// Appends the id of every ".morv" file below `root` (recursively) to `ids`. Links to folders are
-// followed (a linked User folder is listed like a real one), except a link back to a folder the
-// walk is already inside, so a link loop ends the walk there.
-void scanPresetFiles (const juce::File& root, std::vector<juce::String>& ids);
+// Appends the id of every ".morv" file below `root` (recursively, following links to folders
+// but never round a loop: findPresetFiles) to `ids`: the id under which the store finds that very
+// file (PresetManager::getPresetIdForFile).
+void scanPresetFiles (const PresetManager& store, const juce::File& root, std::vector<juce::String>& ids);
 
 // The editor's view of the preset files: a cache of the ids on disk, filled on first use and
 // rebuilt after a save or a delete, with the orders the preset menu and the "<" / ">" stepping

@@ -1,7 +1,9 @@
 #include "processor/presets/PresetManager.h"
 
 #include "processor/Parameters.h"
+#include "processor/presets/PresetFolderScan.h"
 #include "processor/presets/PresetNames.h"
+#include "processor/state/StateXml.h"
 
 #include <BinaryData.h>
 
@@ -353,15 +355,14 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return false;
 
-    // Parsed from text, never from the file: JUCE would otherwise open any external DTD the
-    // document names, relative to the file, wherever that points. Any parse error, even one
-    // JUCE would carry on after (an unknown entity), makes the file unusable.
-    juce::XmlDocument document (readSmallTextFile (file, maxPresetFileBytes));
-    const auto xml = document.getDocumentElement();
-    if (xml == nullptr || document.getLastParseError().isNotEmpty())
+    // A preset file may come from anywhere, like a host's state: its text is screened before
+    // JUCE parses it (no DTD, no nesting deep enough to exhaust the stack), and binary
+    // attributes cannot make the conversion allocate what their byte count claims.
+    const auto xml = StateXml::parseXmlText (readSmallTextFile (file, maxPresetFileBytes));
+    if (xml == nullptr)
         return false;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = StateXml::valueTreeFromXml (*xml);
     if (! tree.isValid())
         return false;
 
@@ -382,18 +383,50 @@ juce::StringArray PresetManager::getPresetIds() const
     if (! presetsRoot.isDirectory())
         return ids;
 
-    for (const auto& file : presetsRoot.findChildFiles (juce::File::findFiles, true, "*" + presetExtension,
-                                                        juce::File::FollowSymlinks::noCycles))
-    {
-        const auto relative = file.getRelativePathFrom (presetsRoot).replaceCharacter ('\\', '/');
-        ids.add (relative.upToLastOccurrenceOf (presetExtension, false, false));
-    }
+    for (const auto& file : findPresetFiles (presetsRoot))
+        if (const auto id = getPresetIdForFile (file); id.isNotEmpty())
+            ids.add (id);
 
     ids.sort (true);
     return ids;
 }
 
+juce::String PresetManager::getPresetIdForFile (const juce::File& file) const
+{
+    if (! file.isAChildOf (presetsRoot))
+        return {};
+
+    auto relative = file.getRelativePathFrom (presetsRoot);
+   #if JUCE_WINDOWS
+    relative = relative.replaceCharacter ('\\', '/');
+   #endif
+
+    // The usual id is the path without its extension. Where the id rules read that differently
+    // (they trim it, take a backslash for a folder separator, refuse a colon, take a second
+    // ".morv" for the extension, or another file answers first), the path with its extension
+    // leads back to the file. An id must survive trimming: the editor trims the ids it is given.
+    for (const auto& id : { relative.upToLastOccurrenceOf (presetExtension, false, false), relative })
+        if (id == id.trim() && ! id.endsWithChar ('/') && resolvePresetFile (id) == file)
+            return id;
+
+    return {};
+}
+
 juce::File PresetManager::resolvePresetFile (const juce::String& id) const
+{
+    const auto cleaned = resolveCleanedId (id);
+    if (cleaned.existsAsFile())
+        return cleaned;
+
+    // A file that the cleaned reading misses may still be named by the id as it stands.
+    const auto literal = PresetNames::childOf (presetsRoot, PresetNames::literalPathForId (id));
+    if (literal.existsAsFile() && literal.isAChildOf (presetsRoot))
+        return literal;
+
+    return cleaned;
+}
+
+juce::File PresetManager::resolveCleanedId (const juce::String& id) const
 {
     const auto relative = PresetNames::relativePathForId (id);
     if (relative.isEmpty())

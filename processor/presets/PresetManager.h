@@ -53,15 +53,28 @@ public:
 
     // Replaces the live parameter tree with the preset in `file`; parameters the file does not
     // list keep their values. True when the tree was replaced. An empty path, a missing file, a
-    // folder, an unreadable or oversized file, malformed XML, a tree of another type or a value
-    // that is not a finite number changes nothing and gives false.
+    // folder, an unreadable or oversized file, text that StateXml refuses (deep nesting, a DTD,
+    // ...), malformed XML, a tree of another type or a value that is not a finite number changes
+    // nothing and gives false.
     bool loadPresetFile (const juce::File& file);
 
-    // Ids of every .morv file below the Presets folder, sorted case-insensitively.
+    // Ids of every .morv file below the Presets folder that has one (see getPresetIdForFile;
+    // links to folders are followed, never round a loop: findPresetFiles),
+    // sorted case-insensitively.
     juce::StringArray getPresetIds() const;
 
-    // The file an id names, or an empty File when the id is rejected. A bare name (no "/")
-    // prefers an existing file in the User folder. Every non-empty result is inside presetsRoot.
+    // The id under which a file below the Presets folder is listed: one that resolvePresetFile
+    // turns back into exactly this file. Usually the path without ".morv" ("User/Colon: Pack"
+    // too); the path with its extension where the id rules would read that one differently
+    // ("User/Trailing Space .morv", "User/Double.morv.morv"). Empty for a file outside the
+    // folder and for one that every such id leads past, to another file.
+    juce::String getPresetIdForFile (const juce::File& file) const;
+
+    // The file an id names, or an empty File when the id is rejected. The id is cleaned first
+    // (trimmed, a backslash read as "/", the extension dropped; a colon and "." or ".." segments
+    // rejected), and a bare name (no "/") prefers an existing file in the User folder. When that
+    // names no existing file, an existing file that the id names literally is taken instead
+    // (PresetNames::literalPathForId). Every non-empty result is inside presetsRoot.
     juce::File resolvePresetFile (const juce::String& id) const;
 
     // The store's name cleaning: PresetNames::sanitise.
@@ -81,6 +94,7 @@ public:
     const juce::File userFolder;
 
 private:
+    juce::File resolveCleanedId (const juce::String& id) const;
     void installFactoryPresets();
     void installFactoryPreset (const juce::String& fileName, bool overwrite);
     void migrateLegacyRootDefault();

@@ -95,6 +95,24 @@ juce::String relativePathForId (const juce::String& id)
     return s;
 }
 
+juce::String literalPathForId (const juce::String& id)
+{
+    if (id.isEmpty())
+        return {};
+
+    const auto path = id.endsWith (presetExtension) ? id : id + presetExtension;
+    for (const auto& segment : juce::StringArray::fromTokens (path, "/", {}))
+    {
+        if (segment.isEmpty() || segment == "." || segment == "..")
+            return {};
+       #if JUCE_WINDOWS
+        if (segment.containsAnyOf (":\\"))
+            return {};
+       #endif
+    }
+    return path;
+}
+
 juce::File childOf (const juce::File& folder, const juce::String& relativePath)
 {
     const auto base = folder.getFullPathName();

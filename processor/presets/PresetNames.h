@@ -19,6 +19,13 @@ juce::String sanitise (const juce::String& name);
 // "." or "..". Inner dots in a name ("Wait..What") are fine.
 juce::String relativePathForId (const juce::String& id);
 
+// The path an id names when taken literally: the id as it is, with ".morv" added unless it
+// already ends in it, "/" its only separator. This reaches the files whose names the reading
+// above changes (a colon, a backslash, a space at the end, a second ".morv"). Returns an empty
+// string for an empty id and unless every segment is a plain name: not empty, not "." or "..",
+// and on Windows free of colons and backslashes.
+juce::String literalPathForId (const juce::String& id);
+
 // Joins a "/"-separated relative path onto a folder literally: a leading "~" or "." in the
 // relative part has no special meaning (juce::File::getChildFile would treat "~name" as a
 // home-relative absolute path). Returns an empty File when the folder has no path.

@@ -120,8 +120,10 @@ bool skipEntity (Ptr& p)
 // A structural screen run before juce::XmlDocument sees the text. It accepts the plain XML that
 // juce::XmlElement writes (an optional declaration, elements, quoted attributes, text and the
 // entities above) and refuses everything that JUCE's parser handles with an assertion, a DTD or
-// unbounded recursion: processing instructions, comments, CDATA and DTDs, names JUCE would not
-// write, unknown entities and deep nesting. On success `body` points past the declaration.
+// unbounded recursion: processing instructions, CDATA and DTDs, names JUCE would not
+// write, unknown entities and deep nesting. Comments are let through: JUCE skips them, and
+// people leave them in preset files they edit by hand. On success `body` points past the
+// declaration.
 bool screenXmlText (const juce::String& text, Ptr& body)
 {
     auto p = text.getCharPointer();
@@ -157,6 +159,16 @@ bool screenXmlText (const juce::String& text, Ptr& body)
         }
 
         ++p;
+        if (juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII ("!--"), 3) == 0)
+        {
+            // A comment, as people leave in files they edit by hand: skipped whole.
+            const auto end = juce::CharacterFunctions::find (p + 3, juce::CharPointer_ASCII ("-->"));
+            if (end.isEmpty())
+                return false;
+            p = end + 3;
+            continue;
+        }
+
         if (*p == '/')
         {
             ++p;
@@ -255,17 +267,27 @@ std::unique_ptr<juce::XmlElement> readXmlFromBinary (const void* data, size_t si
     if (length == 0 || ! isStrictUtf8 (bytes + 8, length))
         return {};
 
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) length);
-    Ptr body = text.getCharPointer();
-    if (! screenXmlText (text, body))
-        return {};
-
-    return juce::XmlDocument::parse (juce::String (body));
+    return parseXmlText (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) length));
 }
 
 std::unique_ptr<juce::XmlElement> readXmlFromBinary (const juce::MemoryBlock& block)
 {
     return readXmlFromBinary (block.getData(), block.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
+{
+    Ptr body = text.getCharPointer();
+    if (! screenXmlText (text, body))
+        return {};
+
+    // JUCE carries on past some faults (a malformed character reference) and only notes them;
+    // any note at all makes the text unusable.
+    juce::XmlDocument document { juce::String (body) };
+    auto xml = document.getDocumentElement();
+    if (document.getLastParseError().isNotEmpty())
+        return {};
+    return xml;
 }
 
 juce::ValueTree valueTreeFromXml (const juce::XmlElement& xml)

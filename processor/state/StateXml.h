@@ -5,8 +5,9 @@
 #include <memory>
 
 // Readers for state data that comes from outside the process (host projects, the state
-// clipboard, slot blobs restored from either). They accept what this plug-in writes and refuse,
-// without exceptions, huge allocations or JUCE assertions, what JUCE's own readers would choke on.
+// clipboard, slot blobs restored from either, preset files). They accept what this plug-in writes
+// and refuse, without exceptions, huge allocations or JUCE assertions, what JUCE's own readers
+// would choke on.
 namespace StateXml
 {
 // Deepest element nesting accepted; this plug-in's own documents are three levels deep.
@@ -17,6 +18,12 @@ inline constexpr int kMaxElementDepth = 16;
 // valid UTF-8, nests too deeply or is not well-formed.
 std::unique_ptr<juce::XmlElement> readXmlFromBinary (const void* data, size_t sizeInBytes);
 std::unique_ptr<juce::XmlElement> readXmlFromBinary (const juce::MemoryBlock& block);
+
+// The document element of XML text, parsed by juce::XmlDocument only after a screen of the
+// text: nullptr when it nests too deeply, holds a DTD, a processing instruction, CDATA, an
+// unknown entity or a name JUCE would not write, or does not parse without error. Comments are
+// allowed.
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 
 // The same conversion as juce::ValueTree::fromXml, except that text elements are skipped and
 // binary ("base64:") attributes are decoded with decodeBlobText, so a lying byte count cannot

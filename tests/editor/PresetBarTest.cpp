@@ -98,13 +98,16 @@ TEST_F (PresetBarTest, IdsThatDifferOnlyInCaseAreTwoStepsOfTheList)
     EXPECT_EQ (liveSlot (processor()).presetId, "Factory/Default"); // from "User/b", the last, wraps to the first
 }
 
-TEST_F (PresetBarTest, MissingPresetFallsBackToTheDefaultAndAnEmptyIdLoadsIt)
+// An empty id stands for the default preset, and only the default preset has a stand-in: without
+// "Factory/Default" a bare "Default" loads in its place (as after deleting the live preset). A
+// missing preset of any other name is not replaced by the default (see PresetPickTest).
+TEST_F (PresetBarTest, AnEmptyIdLoadsTheDefaultPresetWhichFallsBackToABareDefault)
 {
     write ("Factory/Default", { { ParamIDs::inputGain, 1.5f } });
     write ("User/X", { { ParamIDs::inputGain, 4.0f } });
     open();
 
-    for (const juce::String id : { "User/Gone", "", "  " })
+    for (const juce::String id : { "", "  " })
     {
         SCOPED_TRACE (id);
         bar().loadPresetById ("User/X");
@@ -115,6 +118,12 @@ TEST_F (PresetBarTest, MissingPresetFallsBackToTheDefaultAndAnEmptyIdLoadsIt)
         EXPECT_FLOAT_EQ (param (processor(), ParamIDs::inputGain), 1.5f);
         EXPECT_EQ (displayName(), "Default");
     }
+
+    ASSERT_TRUE (storeOf (processor()).factoryFolder.getChildFile ("Default.morv").deleteFile());
+    write ("Default", { { ParamIDs::inputGain, 7.0f } });
+    EXPECT_TRUE (bar().loadPresetById ("Factory/Default"));
+    EXPECT_EQ (liveSlot (processor()).presetId, "Default");
+    EXPECT_FLOAT_EQ (param (processor(), ParamIDs::inputGain), 7.0f);
 }
 
 // Duplicate names carry their folder, a dirty slot a star after the name (in the button text,
