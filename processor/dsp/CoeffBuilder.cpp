@@ -63,17 +63,32 @@ void CoeffBuilder::postCoefficientRequest (const CoeffRequest& r) noexcept
     postedRequests.fetch_add (1, std::memory_order_relaxed);
 }
 
-bool CoeffBuilder::wakeBuilderForPostedRequest() noexcept
+bool CoeffBuilder::wakeBuilderForPostedRequest (bool evenIfJustWoken) noexcept
 {
     if (! postedSinceWakeCheck)
         return false;
-    postedSinceWakeCheck = false;
+
+    // A builder that is awake finds the dirty flag itself (see sleepUntilRequest).
+    if (! builderAsleep.load (std::memory_order_seq_cst))
+    {
+        postedSinceWakeCheck = false;
+        return false;
+    }
+
+    // Asleep, but woken less than minimumWakeInterval ago: the request waits for the end of a
+    // later block. The clock is read only here, in blocks that have a request for a sleeping
+    // builder.
+    const auto now = std::chrono::steady_clock::now();
+    if (! evenIfJustWoken && now - lastWakeCall < minimumWakeInterval)
+        return false;
 
     // Only the side that clears the flag signals, so a sleeping builder gets one post however
-    // many requests arrive before it runs. A builder that is awake finds the dirty flag itself.
+    // many requests arrive before it runs.
+    postedSinceWakeCheck = false;
     if (! builderAsleep.exchange (false, std::memory_order_seq_cst))
         return false;
 
+    lastWakeCall = now;
     wakeSignals.fetch_add (1, std::memory_order_relaxed);
     coeffRequestEvent.signal();
     return true;

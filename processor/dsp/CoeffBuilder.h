@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
 
 // True when a coefficient input moved: one NaN side counts as a change, two NaNs do not.
 bool coefficientChanged (float lastValue, float newValue, float tolerance) noexcept;
@@ -15,8 +16,8 @@ bool coefficientChanged (float lastValue, float newValue, float tolerance) noexc
 // The audio thread posts a CoeffRequest (a short spin-locked copy, then an atomic flag) and, at
 // the start of each sub-block, takes the latest published bundle with one atomic exchange. The
 // builder thread sleeps until a request comes: once per block at most, the audio thread wakes
-// it, and only when that block posted a request while the builder was asleep (a semaphore post:
-// no mutex, no allocation, never blocks). A block that posts nothing makes no system call.
+// it, and only for a request posted while the builder was asleep (a semaphore post: no mutex, no
+// allocation, never blocks). A block with no such request makes no system call.
 // Bundles travel as raw pointers through a single-slot exchange, so the audio thread never
 // waits and never frees one: a bundle it replaces goes onto a lock-free retire list that the
 // builder thread empties each time it wakes. A bundle published over one not yet taken is
@@ -40,9 +41,16 @@ public:
     void postCoefficientRequest (const CoeffRequest& request) noexcept;
 
     // Called once at the end of every block (and after prepare's first post): when a request
-    // was posted since the last call and the builder is asleep, wakes it with one semaphore
-    // post. Returns true when it made that call. Never blocks, takes no lock.
-    bool wakeBuilderForPostedRequest() noexcept;
+    // posted since the builder last looked is waiting and the builder is asleep, wakes it with
+    // one semaphore post, unless the last such call was less than minimumWakeInterval ago (then
+    // a later block makes it; prepare passes evenIfJustWoken). Returns true when it made the
+    // call. Never blocks, takes no lock.
+    bool wakeBuilderForPostedRequest (bool evenIfJustWoken = false) noexcept;
+
+    // While parameters move in small blocks, or faster than real time, designs follow one
+    // another no closer than this: a wake-up is a system call on the audio thread. In real time
+    // with blocks of 2 ms or more, every block's request is designed at once.
+    static constexpr std::chrono::microseconds minimumWakeInterval { 2000 };
 
     // Sets the last-posted copy (prepare does this before its unconditional first post).
     void setLastPostedRequest (const CoeffRequest& request) noexcept { lastPostedRequest = request; }
@@ -90,6 +98,7 @@ private:
     CoeffRequest lastPostedRequest = CoeffRequest::unposted();      // audio thread only
     bool postRetryPending = false;                                  // audio thread only
     bool postedSinceWakeCheck = false;                              // audio thread only
+    std::chrono::steady_clock::time_point lastWakeCall {};          // audio thread only
     std::atomic<bool> coefficientsDirty { false };
     std::atomic<bool> builderAsleep { false }; // set by the builder, cleared by whoever wakes it
     RealtimeWakeEvent coeffRequestEvent;

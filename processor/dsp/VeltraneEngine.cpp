@@ -61,7 +61,7 @@ void VeltraneEngine::prepare (double sampleRate, int maximumExpectedSamplesPerBl
     const auto request = currentRequest (fs);
     coeffBuilder.setLastPostedRequest (request);
     coeffBuilder.postCoefficientRequest (request);
-    coeffBuilder.wakeBuilderForPostedRequest(); // the first design starts at once
+    coeffBuilder.wakeBuilderForPostedRequest (true); // the first design starts at once
 }
 
 CoeffRequest VeltraneEngine::currentRequest (float sampleRate) const noexcept

@@ -132,6 +132,7 @@ TEST (CoeffBuilderThread, LatestRequestWinsUnderABusyBuilder)
     while ((installed == nullptr || installed->designedFrom.tubeAmount != 1.0f) && std::chrono::steady_clock::now() < end)
     {
         take();
+        builder.wakeBuilderForPostedRequest(); // the blocks that follow
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     ASSERT_NE (installed, nullptr);
@@ -286,15 +287,17 @@ TEST (CoeffBuilderThread, IdlePreparedInstanceWakesAboutOnceASecond)
 
 namespace
 {
-// Waits until the builder has published more than `published` bundles; false after 3 s.
-bool waitForPublish (const CoeffBuilder& builder, int published)
+// Waits until the builder has published more than `published` bundles, making the end-of-block
+// wake-up call meanwhile as the audio thread's blocks do; false after 3 s.
+bool waitForPublish (CoeffBuilder& builder, int published)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
     while (builder.getPublishedBundleCount() <= published)
     {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        std::this_thread::yield();
+        builder.wakeBuilderForPostedRequest();
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
     }
     return true;
 }
@@ -324,6 +327,7 @@ TEST (CoeffBuilderThread, RequestPostedWhileTheBuilderSleepsIsDesignedInOneWakeU
     for (int round = 0; round < 5; ++round)
     {
         ASSERT_TRUE (waitUntilAsleep (builder));
+        std::this_thread::sleep_for (CoeffBuilder::minimumWakeInterval); // a quiet spell
         const int published = builder.getPublishedBundleCount();
         const int wakeUps = builder.getBuilderWakeUpCount();
         const int timedOut = builder.getTimedOutWakeUpCount();
@@ -350,7 +354,8 @@ TEST (CoeffBuilderThread, NoWakeUpIsLostWhileTheBuilderFallsAsleep)
 {
     // Each request is posted the moment the previous bundle appears, that is while the builder
     // is on its way back to sleep: the window between its last look at the flag and its wait.
-    // A lost wake-up would leave a request to the one-second time-out.
+    // A lost wake-up (the audio side taking the builder for awake while it falls asleep without
+    // seeing the request) would leave the request to the one-second time-out.
     CoeffBuilder builder;
     CoeffBuilderThread thread (builder);
     thread.startThread();
@@ -361,7 +366,6 @@ TEST (CoeffBuilderThread, NoWakeUpIsLostWhileTheBuilderFallsAsleep)
         const int published = builder.getPublishedBundleCount();
         const float amount = (float) round / 400.0f;
         builder.postCoefficientRequest (makeRequest (48000.0f, amount));
-        builder.wakeBuilderForPostedRequest();
         ASSERT_TRUE (waitForPublish (builder, published)) << "round " << round;
 
         if (auto* b = builder.takePendingBundle())
