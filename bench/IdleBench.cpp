@@ -37,14 +37,6 @@ struct Snapshot
         return s;
     }
 };
-
-std::set<int> threadIds()
-{
-    std::set<int> ids;
-    for (const auto& [tid, activity] : veltrane::test::sampleThreadActivity())
-        ids.insert (tid);
-    return ids;
-}
 } // namespace
 
 int runIdleInstances (int argc, char** argv)
@@ -59,19 +51,14 @@ int runIdleInstances (int argc, char** argv)
     // first one may also start threads that all instances then share, such as JUCE's timer).
     std::vector<std::unique_ptr<MorvVeltraneAudioProcessor>> instances;
     std::vector<std::set<int>> threadsOfInstance;
-    auto known = threadIds();
+    veltrane::test::NewThreads newThreads;
     for (int i = 0; i < instanceCount; ++i)
     {
         auto p = std::make_unique<MorvVeltraneAudioProcessor>();
         p->setPlayConfigDetails (2, 2, 48000.0, 512);
         p->prepareToPlay (48000.0, 512);
         instances.push_back (std::move (p));
-
-        std::set<int> added;
-        for (int tid : threadIds())
-            if (known.insert (tid).second)
-                added.insert (tid);
-        threadsOfInstance.push_back (added);
+        threadsOfInstance.push_back (newThreads.take());
     }
     // JUCE's message loop runs as a host's event loop does, asleep until a message or a timer
     // is due (the loop stops for good once stopped, so one run covers both spans).

@@ -193,13 +193,9 @@ TEST_P (BareXServerEditor, OpensWithNoErrorOnThePluginsConnectionAndLeavesTheHan
         pumpMessagesFor (500);
         EXPECT_TRUE (atoms.allWindowManagerAtomsExist()) << "only " << atoms.existingWindowManagerAtoms();
 
-        window.removeChildComponent (editor.get());
-        editor.reset();
-        pumpMessagesFor (200);
+        veltrane::host::closeEditor (window, editor);
     }
-    plugin->releaseResources();
-    plugin.reset();
-    pumpMessagesFor (100);
+    veltrane::host::unloadPlugin (plugin);
 
     // Still alive, and the handler is still the host's (which stays for the rest of the process).
     const auto current = XSetErrorHandler (hostErrorHandler);

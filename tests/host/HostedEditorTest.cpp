@@ -156,14 +156,9 @@ TEST_P (HostedEditor, OpensAtItsSizeFollowsAutomationAndClosesCleanly)
         EXPECT_EQ (editor->getHeight(), 608);
 
         // The host closes the window first, then the plug-in.
-        window.removeChildComponent (editor.get());
-        editor.reset();
-        pumpMessagesFor (200);
+        veltrane::host::closeEditor (window, editor);
     }
-
-    plugin->releaseResources();
-    plugin.reset();
-    pumpMessagesFor (100);
+    veltrane::host::unloadPlugin (plugin);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedEditor, ::testing::Values (Format::vst3, Format::lv2), formatLabel);

@@ -19,14 +19,6 @@ using veltrane::host::Format;
 
 namespace
 {
-std::set<int> threadIds()
-{
-    std::set<int> ids;
-    for (const auto& [tid, activity] : veltrane::test::sampleThreadActivity())
-        ids.insert (tid);
-    return ids;
-}
-
 class HostedIdleInstances : public ::testing::TestWithParam<Format>
 {
 };
@@ -49,7 +41,7 @@ TEST_P (HostedIdleInstances, HundredPreparedInstancesEachWakeAtMostTwiceASecond)
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> plugins;
     std::vector<std::set<int>> threadsOfInstance;
     veltrane::host::BuiltPluginLoader loader (GetParam());
-    auto known = threadIds();
+    veltrane::test::NewThreads newThreads;
     for (int i = 0; i < instanceCount; ++i)
     {
         juce::String error;
@@ -58,12 +50,7 @@ TEST_P (HostedIdleInstances, HundredPreparedInstancesEachWakeAtMostTwiceASecond)
         plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
         plugin->prepareToPlay (48000.0, 512);
         plugins.push_back (std::move (plugin));
-
-        std::set<int> added;
-        for (int tid : threadIds())
-            if (known.insert (tid).second)
-                added.insert (tid);
-        threadsOfInstance.push_back (added);
+        threadsOfInstance.push_back (newThreads.take());
     }
 
     // The host sleeps: no audio, nothing on its own message loop.

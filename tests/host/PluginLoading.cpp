@@ -1,5 +1,7 @@
 #include "PluginLoading.h"
 
+#include "support/MessagePump.h"
+
 namespace veltrane::host
 {
 const char* formatName (Format format)
@@ -98,6 +100,20 @@ std::unique_ptr<juce::AudioPluginInstance> BuiltPluginLoader::load (double sampl
         return {};
     }
     return manager.createPluginInstance (*description, sampleRate, blockSize, error);
+}
+
+void closeEditor (juce::Component& window, std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    window.removeChildComponent (editor.get());
+    editor.reset();
+    veltrane::test::pumpMessagesFor (200);
+}
+
+void unloadPlugin (std::unique_ptr<juce::AudioPluginInstance>& plugin)
+{
+    plugin->releaseResources();
+    plugin.reset();
+    veltrane::test::pumpMessagesFor (100);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (Format format, double sampleRate, int blockSize,

@@ -38,6 +38,11 @@ private:
     juce::String scanError;
 };
 
+// Closing as a host does, each followed by a few turns of the message loop: first the editor
+// (taken off the host's window), later the plug-in.
+void closeEditor (juce::Component& window, std::unique_ptr<juce::AudioProcessorEditor>& editor);
+void unloadPlugin (std::unique_ptr<juce::AudioPluginInstance>& plugin);
+
 // Creates an instance as a host would, at the given rate and block size.
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (Format format, double sampleRate, int blockSize,
                                                             juce::String& error);

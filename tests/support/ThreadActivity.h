@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -81,6 +82,34 @@ inline std::map<int, ThreadActivity> sampleThreadActivity()
     ::closedir (tasks);
     return threads;
 }
+
+// The ids of this process's threads.
+inline std::set<int> threadIds()
+{
+    std::set<int> ids;
+    for (const auto& entry : sampleThreadActivity())
+        ids.insert (entry.first);
+    return ids;
+}
+
+// Tells which threads have appeared since it last looked (or since it was made).
+class NewThreads
+{
+public:
+    NewThreads() : known (threadIds()) {}
+
+    std::set<int> take()
+    {
+        std::set<int> added;
+        for (int tid : threadIds())
+            if (known.insert (tid).second)
+                added.insert (tid);
+        return added;
+    }
+
+private:
+    std::set<int> known;
+};
 
 // CPU time used by the whole process so far (every thread, user and system).
 inline double processCpuSeconds()
