@@ -105,11 +105,11 @@ void CoeffBuilder::retireBundle (CoeffBundle* bundle) noexcept
 {
     if (bundle == nullptr)
         return;
+    retiredCount.fetch_add (1, std::memory_order_relaxed); // counted before the builder can see it
     auto* head = retiredBundles.load (std::memory_order_relaxed);
     do
         bundle->nextRetired = head;
     while (! retiredBundles.compare_exchange_weak (head, bundle, std::memory_order_release, std::memory_order_relaxed));
-    retiredCount.fetch_add (1, std::memory_order_relaxed);
 }
 
 void CoeffBuilder::freeRetiredBundles() noexcept

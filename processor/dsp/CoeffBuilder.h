@@ -90,7 +90,11 @@ public:
     int getTimedOutWakeUpCount() const noexcept { return timedOutWakeUps.load(); } // ... by the time-out
     bool isBuilderAsleep() const noexcept { return builderAsleep.load(); }
     // Bundles handed to retireBundle and not yet freed.
-    int getRetiredBundlesAwaitingFree() const noexcept { return retiredCount.load() - freedCount.load(); }
+    int getRetiredBundlesAwaitingFree() const noexcept
+    {
+        const int freed = freedCount.load(); // first: a bundle is counted as retired before it can be freed
+        return retiredCount.load() - freed;
+    }
 
 private:
     CoeffRequest coeffRequest {};                                   // guarded by coeffRequestLock
