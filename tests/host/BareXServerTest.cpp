@@ -148,8 +148,9 @@ std::string formatLabel (const ::testing::TestParamInfo<Format>& info)
 TEST_P (BareXServerEditor, OpensWithNoErrorOnThePluginsConnectionAndLeavesTheHandlerAlone)
 {
     // Nothing in this process may have opened an X connection yet: the host's JUCE and the
-    // plug-in must both use the server started here.
-    ASSERT_EQ (juce::XWindowSystem::getInstanceWithoutCreating(), nullptr);
+    // plug-in must both use the server started here. ctest runs each case in a process of its own.
+    if (juce::XWindowSystem::getInstanceWithoutCreating() != nullptr)
+        GTEST_SKIP() << "needs a process of its own: an earlier test opened JUCE's X connection";
     const auto* server = new BareXServer(); // lives as long as the process (see BareXServer)
     ASSERT_FALSE (server->name().empty()) << "Xvfb did not start";
     ::setenv ("DISPLAY", server->name().c_str(), 1);
