@@ -2,6 +2,7 @@
 
 #include "components/EmbeddedImages.h"
 #include "editor/EditorLayout.h"
+#include "editor/X11WindowAtoms.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 
@@ -19,6 +20,9 @@ const char* const listenedParameterIds[] = { ParamIDs::bypassOn, ParamIDs::clean
 // nothing of the editor's code.
 juce::AudioProcessorEditor* MorvVeltraneAudioProcessor::createEditor()
 {
+    // The host puts the window on screen after this returns; on an X server without a window
+    // manager, the atoms that JUCE's window code needs must exist by then.
+    ensureX11WindowAtomsExist();
     return new MorvVeltraneAudioProcessorEditor (*this);
 }
 

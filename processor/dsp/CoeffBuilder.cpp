@@ -56,9 +56,42 @@ void CoeffBuilder::postCoefficientRequest (const CoeffRequest& r) noexcept
     coeffRequest = r;
     coeffRequestLock.exit();
     postRetryPending = false;
+    postedSinceWakeCheck = true;
 
-    coefficientsDirty.store (true, std::memory_order_release);
+    // Sequentially consistent, as the builder's side in sleepUntilRequest: see there.
+    coefficientsDirty.store (true, std::memory_order_seq_cst);
     postedRequests.fetch_add (1, std::memory_order_relaxed);
+}
+
+bool CoeffBuilder::wakeBuilderForPostedRequest (bool evenIfJustWoken) noexcept
+{
+    if (! postedSinceWakeCheck)
+        return false;
+
+    // A builder that is awake finds the dirty flag itself (see sleepUntilRequest).
+    if (! builderAsleep.load (std::memory_order_seq_cst))
+    {
+        postedSinceWakeCheck = false;
+        return false;
+    }
+
+    // Asleep, but woken less than minimumWakeInterval ago: the request waits for the end of a
+    // later block. The clock is read only here, in blocks that have a request for a sleeping
+    // builder.
+    const auto now = std::chrono::steady_clock::now();
+    if (! evenIfJustWoken && now - lastWakeCall < minimumWakeInterval)
+        return false;
+
+    // Only the side that clears the flag signals, so a sleeping builder gets one post however
+    // many requests arrive before it runs.
+    postedSinceWakeCheck = false;
+    if (! builderAsleep.exchange (false, std::memory_order_seq_cst))
+        return false;
+
+    lastWakeCall = now;
+    wakeSignals.fetch_add (1, std::memory_order_relaxed);
+    coeffRequestEvent.signal();
+    return true;
 }
 
 CoeffBundle* CoeffBuilder::takePendingBundle() noexcept
@@ -72,6 +105,7 @@ void CoeffBuilder::retireBundle (CoeffBundle* bundle) noexcept
 {
     if (bundle == nullptr)
         return;
+    retiredCount.fetch_add (1, std::memory_order_relaxed); // counted before the builder can see it
     auto* head = retiredBundles.load (std::memory_order_relaxed);
     do
         bundle->nextRetired = head;
@@ -85,8 +119,28 @@ void CoeffBuilder::freeRetiredBundles() noexcept
     {
         auto* next = bundle->nextRetired;
         delete bundle;
+        freedCount.fetch_add (1, std::memory_order_relaxed);
         bundle = next;
     }
+}
+
+bool CoeffBuilder::sleepUntilRequest (int timeoutMilliseconds) noexcept
+{
+    // The flag goes up before the dirty flag is read, and a post raises the dirty flag before it
+    // reads this one (all four sequentially consistent): so either this sees the request, or the
+    // audio thread sees the builder asleep and posts the semaphore, which the wait below then
+    // takes even if the post came first. No wake-up is lost between the check and the wait.
+    builderAsleep.store (true, std::memory_order_seq_cst);
+    if (coefficientsDirty.load (std::memory_order_seq_cst) && builderAsleep.exchange (false, std::memory_order_seq_cst))
+        return true; // a request is already waiting: no need to sleep
+
+    const bool signalled = coeffRequestEvent.wait (timeoutMilliseconds);
+    builderAsleep.store (false, std::memory_order_seq_cst);
+
+    builderWakeUps.fetch_add (1, std::memory_order_relaxed);
+    if (! signalled)
+        timedOutWakeUps.fetch_add (1, std::memory_order_relaxed);
+    return signalled;
 }
 
 void CoeffBuilder::buildCoeffBundle()
@@ -119,22 +173,13 @@ CoeffBuilderThread::~CoeffBuilderThread()
 
 void CoeffBuilderThread::run()
 {
-    int quietMilliseconds = idleAfterMilliseconds;
     while (! threadShouldExit())
     {
-        const int poll = quietMilliseconds < idleAfterMilliseconds ? activePollMilliseconds : idlePollMilliseconds;
-        builder->waitForRequest (poll);
-        if (threadShouldExit())
-            break;
-
         builder->freeRetiredBundles();
         if (builder->takeDirtyFlag())
-        {
             builder->buildCoeffBundle();
-            quietMilliseconds = 0;
-        }
-        else if (quietMilliseconds < idleAfterMilliseconds)
-            quietMilliseconds += poll;
+        else
+            builder->sleepUntilRequest (idleWakeMilliseconds);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
 
 // True when a coefficient input moved: one NaN side counts as a change, two NaNs do not.
 bool coefficientChanged (float lastValue, float newValue, float tolerance) noexcept;
@@ -14,11 +15,13 @@ bool coefficientChanged (float lastValue, float newValue, float tolerance) noexc
 //
 // The audio thread posts a CoeffRequest (a short spin-locked copy, then an atomic flag) and, at
 // the start of each sub-block, takes the latest published bundle with one atomic exchange. The
-// audio thread never wakes the builder: waking a sleeping thread is a system call. The builder
-// thread looks at the flag on its own, every couple of milliseconds (see CoeffBuilderThread). Bundles travel as raw pointers through a single-slot exchange, so the audio
-// thread never waits and never frees one: a bundle it replaces goes onto a lock-free retire
-// list that the builder thread empties. A bundle published over one not yet taken is freed by
-// the builder itself, so only the latest one is ever installed.
+// builder thread sleeps until a request comes: once per block at most, the audio thread wakes
+// it, and only for a request posted while the builder was asleep (a semaphore post: no mutex, no
+// allocation, never blocks). A block with no such request makes no system call.
+// Bundles travel as raw pointers through a single-slot exchange, so the audio thread never
+// waits and never frees one: a bundle it replaces goes onto a lock-free retire list that the
+// builder thread empties each time it wakes. A bundle published over one not yet taken is
+// freed by the builder itself, so only the latest one is ever installed.
 class CoeffBuilder
 {
 public:
@@ -31,10 +34,23 @@ public:
     // Returns true when a request was posted.
     bool requestCoefficientsIfChanged (const CoeffRequest& request) noexcept;
 
-    // Stores the request and raises the dirty flag; no system call. Never blocks: when the
-    // builder holds the request lock at that instant, the post is retried at the next call of
+    // Stores the request and raises the dirty flag; no system call (the wake-up, if one is
+    // needed, comes from wakeBuilderForPostedRequest). Never blocks: when the builder holds the
+    // request lock at that instant, the post is retried at the next call of
     // requestCoefficientsIfChanged.
     void postCoefficientRequest (const CoeffRequest& request) noexcept;
+
+    // Called once at the end of every block (and after prepare's first post): when a request
+    // posted since the builder last looked is waiting and the builder is asleep, wakes it with
+    // one semaphore post, unless the last such call was less than minimumWakeInterval ago (then
+    // a later block makes it; prepare passes evenIfJustWoken). Returns true when it made the
+    // call. Never blocks, takes no lock.
+    bool wakeBuilderForPostedRequest (bool evenIfJustWoken = false) noexcept;
+
+    // While parameters move in small blocks, or faster than real time, designs follow one
+    // another no closer than this: a wake-up is a system call on the audio thread. In real time
+    // with blocks of 2 ms or more, every block's request is designed at once.
+    static constexpr std::chrono::microseconds minimumWakeInterval { 2000 };
 
     // Sets the last-posted copy (prepare does this before its unconditional first post).
     void setLastPostedRequest (const CoeffRequest& request) noexcept { lastPostedRequest = request; }
@@ -49,13 +65,16 @@ public:
 
     //==============================================================================
     // Builder thread
-    bool waitForRequest (int timeoutMilliseconds) noexcept { return coeffRequestEvent.wait (timeoutMilliseconds); }
+    // Sleeps until the audio thread wakes it for a request, wakeBuilder is called or the
+    // time-out (on a monotonic clock) passes; returns at once when a request is already
+    // waiting. Returns true when it was woken by a signal.
+    bool sleepUntilRequest (int timeoutMilliseconds) noexcept;
     bool takeDirtyFlag() noexcept { return coefficientsDirty.exchange (false, std::memory_order_acq_rel); }
     void buildCoeffBundle();
     void freeRetiredBundles() noexcept;
 
-    // Wakes the builder thread at once (a system call: never on the audio thread). Prepare
-    // uses it after its first post, and stopping the thread to make it see the exit flag.
+    // Wakes the builder thread whether it sleeps or not (stopping the thread uses it to make
+    // the thread see its exit flag). A system call: never on the audio thread.
     void wakeBuilder() noexcept
     {
         wakeSignals.fetch_add (1, std::memory_order_relaxed);
@@ -66,14 +85,26 @@ public:
     // Counters for tests and diagnostics (any thread).
     int getPostedRequestCount() const noexcept { return postedRequests.load(); }
     int getPublishedBundleCount() const noexcept { return publishedBundles.load(); }
-    int getWakeSignalCount() const noexcept { return wakeSignals.load(); }
+    int getWakeSignalCount() const noexcept { return wakeSignals.load(); }       // wake-up calls made
+    int getBuilderWakeUpCount() const noexcept { return builderWakeUps.load(); } // sleeps that ended
+    int getTimedOutWakeUpCount() const noexcept { return timedOutWakeUps.load(); } // ... by the time-out
+    bool isBuilderAsleep() const noexcept { return builderAsleep.load(); }
+    // Bundles handed to retireBundle and not yet freed.
+    int getRetiredBundlesAwaitingFree() const noexcept
+    {
+        const int freed = freedCount.load(); // first: a bundle is counted as retired before it can be freed
+        return retiredCount.load() - freed;
+    }
 
 private:
     CoeffRequest coeffRequest {};                                   // guarded by coeffRequestLock
     juce::SpinLock coeffRequestLock;
     CoeffRequest lastPostedRequest = CoeffRequest::unposted();      // audio thread only
     bool postRetryPending = false;                                  // audio thread only
+    bool postedSinceWakeCheck = false;                              // audio thread only
+    std::chrono::steady_clock::time_point lastWakeCall {};          // audio thread only
     std::atomic<bool> coefficientsDirty { false };
+    std::atomic<bool> builderAsleep { false }; // set by the builder, cleared by whoever wakes it
     RealtimeWakeEvent coeffRequestEvent;
     std::atomic<CoeffBundle*> pendingCoeffBundle { nullptr };
     std::atomic<CoeffBundle*> retiredBundles { nullptr };
@@ -81,15 +112,17 @@ private:
     std::atomic<int> postedRequests { 0 };
     std::atomic<int> publishedBundles { 0 };
     std::atomic<int> wakeSignals { 0 };
+    std::atomic<int> builderWakeUps { 0 };
+    std::atomic<int> timedOutWakeUps { 0 };
+    std::atomic<int> retiredCount { 0 };
+    std::atomic<int> freedCount { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (CoeffBuilder)
 };
 
-// The background thread that designs coefficient bundles on request. The audio thread does not
-// signal it, so it checks for a request every activePollMilliseconds while requests keep coming
-// and every idlePollMilliseconds once none came for idleAfterMilliseconds: a request is picked
-// up within 2 ms while a knob moves and within 10 ms after a quiet spell, and an idle instance
-// wakes 100 times a second. Each wake also frees retired bundles.
+// The background thread that designs coefficient bundles on request. It sleeps until the audio
+// thread wakes it for a request, or for at most idleWakeMilliseconds: an idle instance's builder
+// wakes about once a second, and each wake also frees the bundles retired since the last one.
 class CoeffBuilderThread : public juce::Thread
 {
 public:
@@ -101,9 +134,7 @@ public:
     // Sets the exit flag, wakes the thread and waits up to 1500 ms for it to finish.
     void stop();
 
-    static constexpr int activePollMilliseconds = 2;
-    static constexpr int idlePollMilliseconds = 10;
-    static constexpr int idleAfterMilliseconds = 500;
+    static constexpr int idleWakeMilliseconds = 1000;
 
 private:
     CoeffBuilder* builder;

@@ -41,8 +41,17 @@ struct RealtimeWakeEvent::Impl
     bool tryTake() noexcept { return sem_trywait (&semaphore) == 0; }
     bool take (int ms) noexcept
     {
+        // The deadline is on the monotonic clock: a wall clock stepped back must not stretch
+        // the wait.
+       #if defined (__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 30))
+        constexpr clockid_t clockId = CLOCK_MONOTONIC;
+        auto timedWait = [this] (const timespec& deadline) { return sem_clockwait (&semaphore, clockId, &deadline); };
+       #else
+        constexpr clockid_t clockId = CLOCK_REALTIME; // no sem_clockwait before glibc 2.30
+        auto timedWait = [this] (const timespec& deadline) { return sem_timedwait (&semaphore, &deadline); };
+       #endif
         timespec deadline {};
-        clock_gettime (CLOCK_REALTIME, &deadline);
+        clock_gettime (clockId, &deadline);
         deadline.tv_sec += ms / 1000;
         deadline.tv_nsec += (long) (ms % 1000) * 1000000L;
         if (deadline.tv_nsec >= 1000000000L)
@@ -52,7 +61,7 @@ struct RealtimeWakeEvent::Impl
         }
         for (;;)
         {
-            if (sem_timedwait (&semaphore, &deadline) == 0)
+            if (timedWait (deadline) == 0)
                 return true;
             if (errno != EINTR)
                 return false;

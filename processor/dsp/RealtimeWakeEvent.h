@@ -13,8 +13,8 @@ public:
     // Wakes the waiting thread, or lets its next wait return at once. Never blocks.
     void signal() noexcept;
 
-    // Waits until signalled or until the timeout; returns true when signalled. Signals that
-    // arrived while nobody waited are merged into one.
+    // Waits until signalled or until the timeout, measured on a monotonic clock; returns true
+    // when signalled. Signals that arrived while nobody waited are merged into one.
     bool wait (int timeoutMilliseconds) noexcept;
 
 private:

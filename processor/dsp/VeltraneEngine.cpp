@@ -61,7 +61,7 @@ void VeltraneEngine::prepare (double sampleRate, int maximumExpectedSamplesPerBl
     const auto request = currentRequest (fs);
     coeffBuilder.setLastPostedRequest (request);
     coeffBuilder.postCoefficientRequest (request);
-    coeffBuilder.wakeBuilder(); // prepare runs off the audio thread: the first design starts at once
+    coeffBuilder.wakeBuilderForPostedRequest (true); // the first design starts at once
 }
 
 CoeffRequest VeltraneEngine::currentRequest (float sampleRate) const noexcept
@@ -140,20 +140,25 @@ void VeltraneEngine::processBlock (juce::AudioBuffer<float>& buffer) noexcept
     if (total <= preparedBlockSize)
     {
         processChain (buffer);
-        return;
     }
-
-    const int channels = juce::jmin (buffer.getNumChannels(), preparedChannels);
-    float* channelData[2] = { nullptr, nullptr };
-    for (int c = 0; c < channels; ++c)
-        channelData[c] = buffer.getWritePointer (c);
-
-    for (int start = 0; start < total; start += preparedBlockSize)
+    else
     {
-        const int length = juce::jmin (preparedBlockSize, total - start);
-        juce::AudioBuffer<float> view (channelData, channels, start, length);
-        processChain (view);
+        const int channels = juce::jmin (buffer.getNumChannels(), preparedChannels);
+        float* channelData[2] = { nullptr, nullptr };
+        for (int c = 0; c < channels; ++c)
+            channelData[c] = buffer.getWritePointer (c);
+
+        for (int start = 0; start < total; start += preparedBlockSize)
+        {
+            const int length = juce::jmin (preparedBlockSize, total - start);
+            juce::AudioBuffer<float> view (channelData, channels, start, length);
+            processChain (view);
+        }
     }
+
+    // At most one wake-up call per block, and only for a request the sleeping builder has not
+    // seen yet.
+    coeffBuilder.wakeBuilderForPostedRequest();
 }
 
 void VeltraneEngine::processChain (juce::AudioBuffer<float>& block) noexcept

@@ -138,11 +138,9 @@ protected:
 
     void TearDown() override
     {
-        if (plugin == nullptr)
-            return;
-        plugin->releaseResources();
-        plugin.reset();
-        pumpMessagesFor (100);
+        // The host closes the window first (each case does), then the plug-in.
+        if (plugin != nullptr)
+            veltrane::host::unloadPlugin (plugin);
     }
 
     // The plug-in's own window in the host's, once it has told the host its size; null otherwise.
@@ -165,14 +163,6 @@ protected:
             return {};
         }
         return editor;
-    }
-
-    // The host closes the window first, then the plug-in.
-    static void closeEditor (juce::Component& window, std::unique_ptr<juce::AudioProcessorEditor>& editor)
-    {
-        window.removeChildComponent (editor.get());
-        editor.reset();
-        pumpMessagesFor (200);
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -236,7 +226,7 @@ TEST_P (HostedEditor, OpensAtItsSizeFollowsAutomationAndClosesCleanly)
         EXPECT_EQ (editor->getWidth(), 752);
         EXPECT_EQ (editor->getHeight(), 608);
 
-        closeEditor (window, editor);
+        veltrane::host::closeEditor (window, editor);
     }
 }
 
@@ -287,7 +277,7 @@ TEST_P (HostedEditor, ClicksOnTheSlotButtonsReachTheHostAsStateChanges)
             EXPECT_GT (bypass->getValue(), 0.5f) << "the host's bypass parameter follows BYP";
         }
 
-        closeEditor (window, editor);
+        veltrane::host::closeEditor (window, editor);
     }
 }
 

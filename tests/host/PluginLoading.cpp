@@ -1,5 +1,7 @@
 #include "PluginLoading.h"
 
+#include "support/MessagePump.h"
+
 namespace veltrane::host
 {
 const char* formatName (Format format)
@@ -74,16 +76,10 @@ std::unique_ptr<juce::PluginDescription> describeBuiltPlugin (Format format, juc
     return std::make_unique<juce::PluginDescription> (*found[0]);
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (Format format, double sampleRate, int blockSize,
-                                                            juce::String& error)
+BuiltPluginLoader::BuiltPluginLoader (Format format) : description (describeBuiltPlugin (format, scanError))
 {
-    const auto description = describeBuiltPlugin (format, error);
-    if (description == nullptr)
-        return {};
-
-    // The LV2 format keeps its world of scanned bundles per format object, so the instance is
+    // The LV2 format keeps its world of scanned bundles per format object, so instances are
     // created from a format object that has scanned the bundle's folder.
-    juce::AudioPluginFormatManager manager;
     if (format == Format::vst3)
     {
         manager.addFormat (new juce::VST3PluginFormat());
@@ -94,6 +90,35 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (Format format, doubl
         lv2->searchPathsForPlugins (juce::FileSearchPath (builtLv2Bundle().getParentDirectory().getFullPathName()), false, false);
         manager.addFormat (lv2);
     }
+}
+
+std::unique_ptr<juce::AudioPluginInstance> BuiltPluginLoader::load (double sampleRate, int blockSize, juce::String& error)
+{
+    if (description == nullptr)
+    {
+        error = scanError;
+        return {};
+    }
     return manager.createPluginInstance (*description, sampleRate, blockSize, error);
+}
+
+void closeEditor (juce::Component& window, std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    window.removeChildComponent (editor.get());
+    editor.reset();
+    veltrane::test::pumpMessagesFor (200);
+}
+
+void unloadPlugin (std::unique_ptr<juce::AudioPluginInstance>& plugin)
+{
+    plugin->releaseResources();
+    plugin.reset();
+    veltrane::test::pumpMessagesFor (100);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (Format format, double sampleRate, int blockSize,
+                                                            juce::String& error)
+{
+    return BuiltPluginLoader (format).load (sampleRate, blockSize, error);
 }
 } // namespace veltrane::host

@@ -23,6 +23,26 @@ juce::String lv2Uri();
 // folder, searched explicitly because JUCE's LV2 host ignores LV2_PATH, then the URI).
 std::unique_ptr<juce::PluginDescription> describeBuiltPlugin (Format format, juce::String& error);
 
+// Creates instances of the built plug-in as a host would, from one scan of the bundle.
+class BuiltPluginLoader
+{
+public:
+    explicit BuiltPluginLoader (Format format);
+
+    // A new instance at the given rate and block size, or null with the reason in `error`.
+    std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize, juce::String& error);
+
+private:
+    juce::AudioPluginFormatManager manager;
+    std::unique_ptr<juce::PluginDescription> description;
+    juce::String scanError;
+};
+
+// Closing as a host does, each followed by a few turns of the message loop: first the editor
+// (taken off the host's window), later the plug-in.
+void closeEditor (juce::Component& window, std::unique_ptr<juce::AudioProcessorEditor>& editor);
+void unloadPlugin (std::unique_ptr<juce::AudioPluginInstance>& plugin);
+
 // Creates an instance as a host would, at the given rate and block size.
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (Format format, double sampleRate, int blockSize,
                                                             juce::String& error);

@@ -3,6 +3,7 @@
 // quits the application cleanly. The application runs as a process of its own on the test's
 // display; its window is found and read back through X, as a screen grabber would.
 
+#include "ChildProcess.h"
 #include "X11Windows.h"
 
 #include "editor/EditorLayout.h"
@@ -11,90 +12,19 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+using veltrane::host::ChildProcess;
 using veltrane::host::WindowPixels;
 using veltrane::host::X11Windows;
 
 namespace
 {
-// The application in a child process, its output going to a log file. The child is killed if it
-// is still running when this goes, and also if the test process dies first, so that no test run
-// leaves an application behind.
-class StandaloneProcess
-{
-public:
-    StandaloneProcess (const juce::File& binary, const juce::File& log)
-    {
-        // Everything the child needs is prepared before fork: between fork and exec the child may
-        // only make plain system calls.
-        const auto path = binary.getFullPathName().toStdString();
-        const auto logPath = log.getFullPathName().toStdString();
-        char* const argv[] = { const_cast<char*> (path.c_str()), nullptr };
-        const auto parent = ::getpid();
-
-        pid = ::fork();
-        if (pid == 0)
-        {
-            ::prctl (PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit (127);
-            const int fd = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd >= 0)
-            {
-                ::dup2 (fd, STDOUT_FILENO);
-                ::dup2 (fd, STDERR_FILENO);
-            }
-            ::execv (path.c_str(), argv);
-            ::_exit (127);
-        }
-    }
-
-    ~StandaloneProcess()
-    {
-        if (pid > 0 && ! hasExited())
-        {
-            ::kill (pid, SIGKILL);
-            ::waitpid (pid, nullptr, 0);
-        }
-    }
-
-    bool started() const noexcept { return pid > 0; }
-    int id() const noexcept { return (int) pid; }
-
-    bool hasExited()
-    {
-        int waitStatus = 0;
-        if (! status.has_value() && pid > 0 && ::waitpid (pid, &waitStatus, WNOHANG) == pid)
-            status = waitStatus;
-        return status.has_value();
-    }
-
-    // The wait status (see waitpid) once the process has ended, or nothing after the timeout.
-    std::optional<int> waitForExit (int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! hasExited() && juce::Time::getMillisecondCounter() < end)
-            juce::Thread::sleep (20);
-        return status;
-    }
-
-    JUCE_DECLARE_NON_COPYABLE (StandaloneProcess)
-
-private:
-    pid_t pid = -1;
-    std::optional<int> status;
-};
-
 // A point of the editor where its background shows, with the colour the window paints there: the
 // background images have twice the window's resolution, and the window's smooth downscaling
 // makes each of its pixels the average of two by two image pixels.
@@ -195,7 +125,7 @@ TEST (StandaloneApp, ShowsTheProductWindowAndQuitsWhenItsWindowCloses)
     } output { juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("standalone.log") };
 
     {
-        StandaloneProcess app (juce::File (VELTRANE_STANDALONE_BINARY), output.log);
+        ChildProcess app ({ VELTRANE_STANDALONE_BINARY }, output.log);
         ASSERT_TRUE (app.started());
 
         // The window appears once the application has started (a Debug build on a busy machine

@@ -123,6 +123,7 @@ TEST (CoeffBuilderThread, LatestRequestWinsUnderABusyBuilder)
     for (int i = 1; i <= 200; ++i)
     {
         builder.requestCoefficientsIfChanged (makeRequest (48000.0f, (float) i / 200.0f));
+        builder.wakeBuilderForPostedRequest(); // as the end of a block does
         if (i % 7 == 0)
             take();
     }
@@ -131,6 +132,7 @@ TEST (CoeffBuilderThread, LatestRequestWinsUnderABusyBuilder)
     while ((installed == nullptr || installed->designedFrom.tubeAmount != 1.0f) && std::chrono::steady_clock::now() < end)
     {
         take();
+        builder.wakeBuilderForPostedRequest(); // the blocks that follow
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     ASSERT_NE (installed, nullptr);
@@ -216,10 +218,10 @@ TEST (CoeffBuilderThread, AudioAndBuilderRunConcurrently)
     EXPECT_GT (p.getEngine().getCoeffBuilder().getPublishedBundleCount(), 1);
 }
 
-TEST (CoeffBuilderThread, AudioThreadRequestsWithoutWakingTheBuilder)
+TEST (CoeffBuilderThread, AudioThreadWakesTheBuilderAtMostOncePerBlock)
 {
-    // Waking a sleeping thread is a system call, so the audio thread only raises a flag; the
-    // builder finds the request on its own within a few milliseconds.
+    // Waking a sleeping thread is a system call: a block makes at most one, and only when it
+    // posted a request; settled blocks make none.
     MorvVeltraneAudioProcessor p;
     prepareProcessor (p, 48000.0, 256);
     ASSERT_TRUE (veltrane::test::settleCoefficients (p));
@@ -228,47 +230,185 @@ TEST (CoeffBuilderThread, AudioThreadRequestsWithoutWakingTheBuilder)
     const int postsBefore = builder.getPostedRequestCount();
     const int bundlesBefore = builder.getPublishedBundleCount();
 
+    // Blocks of one sub-block, and oversized blocks of four that post in every sub-block.
     juce::AudioBuffer<float> block (2, 256);
+    juce::AudioBuffer<float> oversized (2, 4 * 256);
     juce::MidiBuffer midi;
-    for (int i = 0; i < 30; ++i)
+    constexpr int blocks = 40;
+    for (int i = 0; i < blocks; ++i)
     {
         setParameterValue (p, ParamIDs::tapeMix, (float) (20 + 2 * i));
-        setParameterValue (p, ParamIDs::neveMix, (float) (70 - 2 * i));
-        veltrane::test::fillTestSignal (block, 48000.0, i * 256);
-        p.processBlock (block, midi);
+        setParameterValue (p, ParamIDs::neveMix, (float) (70 - i));
+        auto& b = i % 2 == 0 ? block : oversized;
+        veltrane::test::fillTestSignal (b, 48000.0, i * 256);
+        p.processBlock (b, midi);
+        if (i % 4 == 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (3)); // let the builder fall asleep
     }
-    EXPECT_GE (builder.getPostedRequestCount() - postsBefore, 30);
-    EXPECT_EQ (builder.getWakeSignalCount(), wakesBefore);
+    const int posts = builder.getPostedRequestCount() - postsBefore;
+    const int wakes = builder.getWakeSignalCount() - wakesBefore;
+    EXPECT_GE (posts, 60) << "the oversized blocks post once per sub-block";
+    EXPECT_GE (wakes, 1);
+    EXPECT_LE (wakes, blocks);
 
-    // The last request is designed and installed without any signal.
+    // Once the block-rate ramps have arrived (0.09 s), the last request is designed and
+    // installed, and blocks that post nothing make no call.
+    for (int i = 0; i < 30; ++i)
+        p.processBlock (block, midi);
     ASSERT_TRUE (veltrane::test::settleCoefficients (p));
     EXPECT_GT (builder.getPublishedBundleCount(), bundlesBefore);
     EXPECT_EQ (p.getEngine().getInstalledBundle()->designedFrom.tapeAmount, builder.getLastPostedRequest().tapeAmount);
-    EXPECT_EQ (builder.getWakeSignalCount(), wakesBefore);
+    const int wakesSettled = builder.getWakeSignalCount();
+    const int postsSettled = builder.getPostedRequestCount();
+    for (int i = 0; i < 50; ++i)
+        p.processBlock (block, midi);
+    EXPECT_EQ (builder.getPostedRequestCount(), postsSettled);
+    EXPECT_EQ (builder.getWakeSignalCount(), wakesSettled);
 }
 
-TEST (CoeffBuilderThread, PolledRequestArrivesWithinTheActivePollAfterAQuietSpell)
+TEST (CoeffBuilderThread, IdlePreparedInstanceWakesAboutOnceASecond)
+{
+    // A prepared instance with no audio running: the builder sleeps until its time-out. Counted,
+    // not timed: a polling builder wakes hundreds of times in two seconds.
+    MorvVeltraneAudioProcessor p;
+    prepareProcessor (p, 48000.0, 512);
+    ASSERT_TRUE (veltrane::test::settleCoefficients (p));
+    const auto& builder = p.getEngine().getCoeffBuilder();
+
+    const int wakeUpsBefore = builder.getBuilderWakeUpCount();
+    const int timedOutBefore = builder.getTimedOutWakeUpCount();
+    const int signalsBefore = builder.getWakeSignalCount();
+    std::this_thread::sleep_for (std::chrono::seconds (2));
+    const int wakeUps = builder.getBuilderWakeUpCount() - wakeUpsBefore;
+    EXPECT_LE (wakeUps, 3);
+    EXPECT_EQ (builder.getTimedOutWakeUpCount() - timedOutBefore, wakeUps) << "idle wake-ups come from the time-out only";
+    EXPECT_EQ (builder.getWakeSignalCount(), signalsBefore);
+}
+
+namespace
+{
+// Waits until the builder has published more than `published` bundles, making the end-of-block
+// wake-up call meanwhile as the audio thread's blocks do; false after 3 s.
+bool waitForPublish (CoeffBuilder& builder, int published)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+    while (builder.getPublishedBundleCount() <= published)
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        builder.wakeBuilderForPostedRequest();
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+    }
+    return true;
+}
+
+bool waitUntilAsleep (const CoeffBuilder& builder)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+    while (! builder.isBuilderAsleep())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+} // namespace
+
+TEST (CoeffBuilderThread, RequestPostedWhileTheBuilderSleepsIsDesignedInOneWakeUp)
 {
     CoeffBuilder builder;
     CoeffBuilderThread thread (builder);
     thread.startThread();
-    std::this_thread::sleep_for (std::chrono::milliseconds (CoeffBuilderThread::idleAfterMilliseconds + 100));
 
-    // After a quiet spell the first request waits at most one idle poll; the ones that follow
-    // at most one active poll. Generous bounds: sanitizer builds on a loaded machine are slow.
-    auto timeToPublish = [&builder] (float amount)
+    // The test plays the audio thread: post, then the end-of-block wake-up call. Each time the
+    // builder is asleep, is woken once, designs the request in that wake-up and sleeps again,
+    // long before its time-out.
+    for (int round = 0; round < 5; ++round)
     {
+        ASSERT_TRUE (waitUntilAsleep (builder));
+        std::this_thread::sleep_for (CoeffBuilder::minimumWakeInterval); // a quiet spell
         const int published = builder.getPublishedBundleCount();
-        const auto start = std::chrono::steady_clock::now();
-        builder.postCoefficientRequest (makeRequest (48000.0f, amount));
-        while (builder.getPublishedBundleCount() == published
-               && std::chrono::steady_clock::now() - start < std::chrono::seconds (3))
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-        return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
-    };
-    EXPECT_LT (timeToPublish (0.3f), 500);
-    EXPECT_LT (timeToPublish (0.6f), 500);
-    EXPECT_EQ (builder.getWakeSignalCount(), 0);
+        const int wakeUps = builder.getBuilderWakeUpCount();
+        const int timedOut = builder.getTimedOutWakeUpCount();
+
+        builder.postCoefficientRequest (makeRequest (48000.0f, 0.1f * (float) (round + 1)));
+        EXPECT_TRUE (builder.wakeBuilderForPostedRequest());
+        EXPECT_FALSE (builder.wakeBuilderForPostedRequest()) << "nothing new posted: no second call";
+
+        ASSERT_TRUE (waitForPublish (builder, published));
+        ASSERT_TRUE (waitUntilAsleep (builder));
+        EXPECT_EQ (builder.getBuilderWakeUpCount() - wakeUps, 1);
+        EXPECT_EQ (builder.getTimedOutWakeUpCount(), timedOut);
+        EXPECT_EQ (builder.getPublishedBundleCount(), published + 1);
+        auto* bundle = builder.takePendingBundle();
+        ASSERT_NE (bundle, nullptr);
+        EXPECT_EQ (bundle->designedFrom.tubeAmount, 0.1f * (float) (round + 1));
+        builder.retireBundle (bundle);
+    }
 
     thread.stop();
+}
+
+TEST (CoeffBuilderThread, NoWakeUpIsLostWhileTheBuilderFallsAsleep)
+{
+    // Each request is posted the moment the previous bundle appears, that is while the builder
+    // is on its way back to sleep: the window between its last look at the flag and its wait.
+    // A lost wake-up (the audio side taking the builder for awake while it falls asleep without
+    // seeing the request) would leave the request to the one-second time-out.
+    CoeffBuilder builder;
+    CoeffBuilderThread thread (builder);
+    thread.startThread();
+
+    CoeffBundle* installed = nullptr;
+    for (int round = 1; round <= 400; ++round)
+    {
+        const int published = builder.getPublishedBundleCount();
+        const float amount = (float) round / 400.0f;
+        builder.postCoefficientRequest (makeRequest (48000.0f, amount));
+        ASSERT_TRUE (waitForPublish (builder, published)) << "round " << round;
+
+        if (auto* b = builder.takePendingBundle())
+        {
+            builder.retireBundle (installed);
+            installed = b;
+        }
+    }
+    EXPECT_EQ (builder.getTimedOutWakeUpCount(), 0);
+    ASSERT_NE (installed, nullptr);
+    EXPECT_EQ (installed->designedFrom.tubeAmount, 1.0f);
+
+    thread.stop();
+    builder.retireBundle (installed);
+}
+
+TEST (CoeffBuilderThread, RetiredBundlesAreFreedWhileAutomationRunsAndOnceItStops)
+{
+    // Every installed bundle retires the one before; the builder frees them each time it wakes,
+    // so they never pile up, and the last ones go at the latest with the idle time-out.
+    MorvVeltraneAudioProcessor p;
+    prepareProcessor (p, 48000.0, 128);
+    ASSERT_TRUE (veltrane::test::settleCoefficients (p));
+    const auto& builder = p.getEngine().getCoeffBuilder();
+    const int installedBefore = p.getEngine().getInstalledBundleCount();
+
+    juce::AudioBuffer<float> block (2, 128);
+    juce::MidiBuffer midi;
+    int mostAwaiting = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        setParameterValue (p, ParamIDs::tubeMix, (float) (i % 100));
+        veltrane::test::fillTestSignal (block, 48000.0, i * 128);
+        p.processBlock (block, midi);
+        mostAwaiting = std::max (mostAwaiting, builder.getRetiredBundlesAwaitingFree());
+        std::this_thread::sleep_for (std::chrono::microseconds (300));
+    }
+    EXPECT_GT (p.getEngine().getInstalledBundleCount() - installedBefore, 20);
+    EXPECT_LE (mostAwaiting, 3);
+
+    // No audio any more: nothing wakes the builder but its time-out.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+    while (builder.getRetiredBundlesAwaitingFree() > 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_EQ (builder.getRetiredBundlesAwaitingFree(), 0);
 }
