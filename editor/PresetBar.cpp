@@ -118,6 +118,9 @@ bool PresetBar::loadPresetById (const juce::String& id)
         return false;
     }
 
+    // From now on the id names this very file, whatever appears beside it later.
+    store->rememberLoadedPreset (target, file);
+
     // The bypass belongs to no preset: put it back as it was.
     if (auto* bypass = tree.getParameter (ParamIDs::bypassOn))
     {

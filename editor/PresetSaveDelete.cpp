@@ -17,6 +17,12 @@ void showMessage (MorvDialog::EmbeddedDialogStack& dialogs, const juce::String& 
 {
     dialogs.showConfirmDialog (title, message, "OK", {}, [] (int) {});
 }
+
+juce::String cannotTellApartMessage (const juce::String& id)
+{
+    return "Another preset file now answers to \"" + id
+           + "\" too, so the file this preset was loaded from can no longer be told apart. Nothing was deleted.";
+}
 } // namespace
 
 SaveFailureText describeSaveFailure (int code)
@@ -140,6 +146,12 @@ void PresetSaveDelete::showDeletePresetDialog()
         return;
     }
 
+    if (auto* store = catalogue.getStore(); store != nullptr && store->isAmbiguousPresetId (id))
+    {
+        showMessage (dialogs, "Delete Preset", cannotTellApartMessage (id));
+        return;
+    }
+
     // The handler deletes exactly the preset the question names, whatever the live slot holds
     // by the time it is answered.
     juce::WeakReference<PresetSaveDelete> safeThis (this);
@@ -162,12 +174,22 @@ void PresetSaveDelete::deleteConfirmedPreset (int result, const juce::String& id
 
     if (auto* store = catalogue.getStore())
     {
+        // A namesake that arrived while the question was open must not be taken for the preset.
+        if (store->isAmbiguousPresetId (id))
+        {
+            showMessage (dialogs, "Delete Preset", cannotTellApartMessage (id));
+            window.repaint();
+            return;
+        }
+
+        // The file the preset was loaded from (the store keeps it for the id), or the one file
+        // the id can be read as.
         const auto file = store->resolvePresetFile (id);
         const auto insideUserOrPresets = file.isAChildOf (store->userFolder) || file.isAChildOf (store->presetsRoot);
 
         if (file.getFullPathName().isNotEmpty() && file.existsAsFile() && ! file.isAChildOf (store->factoryFolder)
-            && insideUserOrPresets)
-            file.deleteFile();
+            && insideUserOrPresets && file.deleteFile())
+            store->forgetLoadedPreset (id);
     }
 
     catalogue.refreshPresetCache();

@@ -36,7 +36,10 @@ public:
 
     void showDeletePresetDialog();
     // Deletes the preset the confirmation named (never the one that is live by the time it is
-    // answered), only when it lies inside the preset folders and outside the factory folder.
+    // answered): the file it was loaded from, only when it lies inside the preset folders and
+    // outside the factory folder. A preset whose file can no longer be told apart from a
+    // namesake's (PresetManager::isAmbiguousPresetId) is refused with a message, and nothing
+    // is deleted; the delete question is refused the same way before it is asked.
     void deleteConfirmedPreset (int result, const juce::String& confirmedId);
 
 private:

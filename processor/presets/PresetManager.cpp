@@ -414,6 +414,66 @@ juce::String PresetManager::getPresetIdForFile (const juce::File& file) const
 
 juce::File PresetManager::resolvePresetFile (const juce::String& id) const
 {
+    bool remembered = false;
+    if (auto file = rememberedFileFor (id, remembered); remembered)
+        return file;
+
+    return resolveByRules (id);
+}
+
+juce::File PresetManager::rememberedFileFor (const juce::String& id, bool& found) const
+{
+    const std::lock_guard<std::mutex> lock (loadedPresetsLock);
+    const auto it = loadedPresetFiles.find (id.trim());
+    found = it != loadedPresetFiles.end();
+    return found ? it->second : juce::File();
+}
+
+void PresetManager::rememberLoadedPreset (const juce::String& id, const juce::File& file)
+{
+    const auto key = id.trim();
+    if (key.isEmpty() || ! file.isAChildOf (presetsRoot) || resolvePresetFile (key) != file)
+        return;
+
+    const std::lock_guard<std::mutex> lock (loadedPresetsLock);
+    loadedPresetFiles[key] = file;
+}
+
+void PresetManager::forgetLoadedPreset (const juce::String& id)
+{
+    const std::lock_guard<std::mutex> lock (loadedPresetsLock);
+    loadedPresetFiles.erase (id.trim());
+}
+
+bool PresetManager::isAmbiguousPresetId (const juce::String& id) const
+{
+    bool remembered = false;
+    (void) rememberedFileFor (id, remembered);
+    if (remembered)
+        return false;
+
+    // Every existing file the id can be read as: the cleaned reading (a bare name's User file
+    // and its top-level file) and the literal one.
+    juce::Array<juce::File> answers;
+    const auto addIfPreset = [&] (const juce::File& file)
+    {
+        if (file.isAChildOf (presetsRoot) && file.existsAsFile())
+            answers.addIfNotAlreadyThere (file);
+    };
+
+    if (const auto relative = PresetNames::relativePathForId (id); relative.isNotEmpty())
+    {
+        if (! relative.containsChar ('/'))
+            addIfPreset (PresetNames::childOf (userFolder, relative + presetExtension));
+        addIfPreset (PresetNames::childOf (presetsRoot, relative + presetExtension));
+    }
+    addIfPreset (PresetNames::childOf (presetsRoot, PresetNames::literalPathForId (id)));
+
+    return answers.size() > 1;
+}
+
+juce::File PresetManager::resolveByRules (const juce::String& id) const
+{
     const auto cleaned = resolveCleanedId (id);
     if (cleaned.existsAsFile())
         return cleaned;

@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
+#include <mutex>
+
 // The outcome of writing a preset file: code 0 and an empty message on success, otherwise one
 // of the failure codes below with its fixed message.
 struct PresetResult
@@ -70,12 +73,30 @@ public:
     // folder and for one that every such id leads past, to another file.
     juce::String getPresetIdForFile (const juce::File& file) const;
 
-    // The file an id names, or an empty File when the id is rejected. The id is cleaned first
-    // (trimmed, a backslash read as "/", the extension dropped; a colon and "." or ".." segments
-    // rejected), and a bare name (no "/") prefers an existing file in the User folder. When that
-    // names no existing file, an existing file that the id names literally is taken instead
-    // (PresetNames::literalPathForId). Every non-empty result is inside presetsRoot.
+    // The file an id names, or an empty File when the id is rejected. An id that a preset was
+    // loaded under (rememberLoadedPreset) names the file it was loaded from, whether or not that
+    // file still exists. Any other id is cleaned first (trimmed, a backslash read as "/", the
+    // extension dropped; a colon and "." or ".." segments rejected), and a bare name (no "/")
+    // prefers an existing file in the User folder. When that names no existing file, an existing
+    // file that the id names literally is taken instead (PresetNames::literalPathForId). Every
+    // non-empty result is inside presetsRoot.
     juce::File resolvePresetFile (const juce::String& id) const;
+
+    // Ties `id` to the file a preset was just loaded from, for the life of this store. Some ids
+    // can be read as more than one file ("User/Trailing Space .morv" names that very file only
+    // while no "Trailing Space.morv" lies beside it); once tied, the id keeps naming the file it
+    // was loaded from when such a namesake appears later, so that what acts on the live preset
+    // (deleting it, marking it in the menu, stepping from it) acts on that file and never on the
+    // newcomer. Ignored unless the file lies inside presetsRoot and is what the id resolves to now.
+    void rememberLoadedPreset (const juce::String& id, const juce::File& file);
+
+    // Unties an id (after its file was deleted): it is read by the rules again.
+    void forgetLoadedPreset (const juce::String& id);
+
+    // True when `id` is tied to no file and more than one existing file answers to it (the
+    // cleaned and the literal reading, or a bare name's User and top-level file): which of them
+    // a preset was loaded from can no longer be told.
+    bool isAmbiguousPresetId (const juce::String& id) const;
 
     // The store's name cleaning: PresetNames::sanitise.
     static juce::String sanitisePresetName (const juce::String& name);
@@ -95,10 +116,17 @@ public:
 
 private:
     juce::File resolveCleanedId (const juce::String& id) const;
+    juce::File resolveByRules (const juce::String& id) const;
+    juce::File rememberedFileFor (const juce::String& id, bool& found) const;
     void installFactoryPresets();
     void installFactoryPreset (const juce::String& fileName, bool overwrite);
     void migrateLegacyRootDefault();
     void migrateLooseRootPresets();
+
+    // Ids that presets were loaded under, and the files they came from (rememberLoadedPreset).
+    // Message thread and the host's threads; never the audio thread.
+    mutable std::mutex loadedPresetsLock;
+    std::map<juce::String, juce::File> loadedPresetFiles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

@@ -405,3 +405,116 @@ TEST_F (PresetSaveDeleteTest, DeleteNeverReachesOutsideThePresetFoldersOrIntoFac
     }
     EXPECT_FALSE (link.exists()); // the link itself was a preset entry inside the folder
 }
+
+//==============================================================================
+// Presets whose id the rules would read as another file once a namesake appears beside them,
+// each loaded from the menu, then joined by that namesake (saved by another instance, copied in)
+// before Delete is pressed: the question names the loaded preset, and that file goes, the
+// namesake stays. Until then the loaded preset keeps its place in the menu and in the stepping.
+TEST_F (PresetSaveDeleteTest, DeleteRemovesTheLoadedPresetAndNeverANamesakeThatArrivedLater)
+{
+    struct Case
+    {
+        const char* loadedPath;
+        const char* namesakePath;
+    };
+    const Case cases[] = {
+        { "User/Trailing Space .morv", "User/Trailing Space.morv" },
+        { "User/Back\\Slash.morv", "User/Back/Slash.morv" },
+        { "User/Double.morv.morv", "User/Double.morv" },
+        { "Loose.morv", "User/Loose.morv" },
+        { "Drums/Kick .morv", "Drums/Kick.morv" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.loadedPath);
+        const auto loaded = store().presetsRoot.getChildFile (c.loadedPath);
+        ASSERT_TRUE (presets::writeTextFile (loaded, presetText ({ { ParamIDs::inputGain, 4.0f } })));
+        editor().getPresetCatalogue().refreshPresetCache();
+        const auto id = store().getPresetIdForFile (loaded);
+        ASSERT_TRUE (id.isNotEmpty());
+        editor().getPresetMenu().onPresetChosen (id);
+        ASSERT_EQ (liveSlot (processor()).presetId, id);
+
+        const auto namesake = store().presetsRoot.getChildFile (c.namesakePath);
+        ASSERT_TRUE (presets::writeTextFile (namesake, presetText ({ { ParamIDs::inputGain, -4.0f } })));
+        editor().getPresetCatalogue().refreshPresetCache();
+
+        // The live preset is still the loaded file: shown, marked in the menu and stepped from.
+        editor().getPresetBar().updatePresetDisplay();
+        EXPECT_EQ (editor().presetDisplayButton.getTooltip(), id);
+        int marked = 0;
+        for (const auto& row : editor().getPresetMenu().buildRows())
+            if (row.isCurrent)
+            {
+                ++marked;
+                EXPECT_EQ (row.id, id);
+            }
+        EXPECT_EQ (marked, 1);
+        editor().getPresetBar().stepPreset (+1);
+        editor().getPresetBar().stepPreset (-1);
+        EXPECT_EQ (liveSlot (processor()).presetId, id);
+        EXPECT_FLOAT_EQ (param (processor(), ParamIDs::inputGain), 4.0f);
+
+        flows().showDeletePresetDialog();
+        const auto dialog = topDialog (editor());
+        ASSERT_TRUE (dialog);
+        EXPECT_EQ (dialog.message(), "Are you sure you want to permanently delete\n\"" + id + "\"?");
+        answerTopDialog (editor(), true);
+
+        EXPECT_FALSE (loaded.exists());
+        EXPECT_TRUE (namesake.existsAsFile());
+        EXPECT_EQ (liveSlot (processor()).presetId, "Factory/Default");
+        ASSERT_TRUE (namesake.deleteFile());
+    }
+}
+
+// Where the live slot's id came from elsewhere (a host's saved session, another instance's
+// paste), the window never saw which file it was loaded from. Once a namesake answers to the id
+// too, Delete refuses and says why, before the question or, when the namesake arrives while it
+// is open, after it; nothing is deleted and the live slot stays as it was.
+TEST_F (PresetSaveDeleteTest, DeleteRefusesWhenTheFileCanNoLongerBeToldApart)
+{
+    const juce::String id ("User/Trailing Space .morv");
+    const auto loaded = userFile ("Trailing Space ");
+    const auto namesake = userFile ("Trailing Space");
+    const auto refusal = "Another preset file now answers to \"" + id
+                         + "\" too, so the file this preset was loaded from can no longer be told apart. Nothing was deleted.";
+
+    for (const bool namesakeBeforeTheQuestion : { true, false })
+    {
+        SCOPED_TRACE (namesakeBeforeTheQuestion ? "namesake before the question" : "namesake while it is open");
+        ASSERT_TRUE (presets::writeTextFile (loaded, presetText ({ { ParamIDs::inputGain, 4.0f } })));
+        ASSERT_FALSE (namesake.exists());
+        processor().getStateSlots().setActivePresetId (id); // as a host's restore names it
+
+        if (namesakeBeforeTheQuestion)
+        {
+            ASSERT_TRUE (presets::writeTextFile (namesake, presetText ({})));
+        }
+        else
+        {
+            flows().showDeletePresetDialog();
+            ASSERT_EQ (topDialog (editor()).title(), "Delete Preset");
+            ASSERT_EQ (topDialog (editor()).buttons(), juce::StringArray ({ "DELETE", "CANCEL" }));
+            ASSERT_TRUE (presets::writeTextFile (namesake, presetText ({})));
+            answerTopDialog (editor(), true);
+        }
+        if (namesakeBeforeTheQuestion)
+            flows().showDeletePresetDialog();
+
+        const auto dialog = topDialog (editor());
+        ASSERT_TRUE (dialog);
+        EXPECT_EQ (dialog.title(), "Delete Preset");
+        EXPECT_EQ (dialog.message(), refusal);
+        EXPECT_EQ (dialog.buttons(), juce::StringArray ({ "OK" }));
+        answerTopDialog (editor(), true);
+
+        EXPECT_TRUE (loaded.existsAsFile());
+        EXPECT_TRUE (namesake.existsAsFile());
+        EXPECT_EQ (liveSlot (processor()).presetId, id);
+        ASSERT_TRUE (namesake.deleteFile());
+        ASSERT_TRUE (loaded.deleteFile());
+    }
+}

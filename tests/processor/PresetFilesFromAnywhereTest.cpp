@@ -153,6 +153,59 @@ TEST_F (PresetFilesFromAnywhere, FilesThatNoIdLeadsBackToAreNotListed)
     EXPECT_EQ (store().getPresetIdForFile (veltrane::test::currentHome().getChildFile ("x.morv")), "");
 }
 
+// An id that a preset was loaded under keeps naming the file it was loaded from when a namesake
+// that the id could also be read as appears later. An instance that loaded nothing under it reads
+// the id by the rules, as before, and knows that it can no longer tell the two files apart.
+TEST_F (PresetFilesFromAnywhere, AnIdAPresetWasLoadedUnderKeepsNamingItsFileWhenANamesakeArrives)
+{
+    MorvVeltraneAudioProcessor otherInstance; // made before the files: it moves no top-level file
+    auto& other = *otherInstance.getPresetManager();
+
+    struct Case
+    {
+        const char* loadedPath;
+        const char* id;
+        const char* namesakePath;
+        const char* namesakeId;
+        bool shifts; // whether the rules read the id as the namesake once it exists
+    };
+    const Case cases[] = {
+        { "User/Trailing Space .morv", "User/Trailing Space .morv", "User/Trailing Space.morv", "User/Trailing Space", true },
+        { "User/Back\\Slash.morv", "User/Back\\Slash", "User/Back/Slash.morv", "User/Back/Slash", true },
+        { "Loose.morv", "Loose", "User/Loose.morv", "User/Loose", true },
+        { "User/Double.morv.morv", "User/Double.morv.morv", "User/Double.morv", "User/Double", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.loadedPath);
+        const auto loaded = writeWithGain (c.loadedPath, 1.0f);
+        ASSERT_EQ (store().getPresetIdForFile (loaded), c.id);
+
+        // Only what the id names now can be tied to it.
+        store().rememberLoadedPreset (c.id, store().userFolder.getChildFile ("Elsewhere.morv"));
+        EXPECT_EQ (store().resolvePresetFile (c.id), loaded);
+        store().rememberLoadedPreset (c.id, loaded);
+
+        const auto namesake = writeWithGain (c.namesakePath, 2.0f);
+        EXPECT_EQ (store().resolvePresetFile (c.id), loaded);
+        EXPECT_EQ (store().getPresetIdForFile (loaded), c.id);
+        EXPECT_EQ (store().getPresetIdForFile (namesake), c.namesakeId);
+        EXPECT_TRUE (store().getPresetIds().contains (c.id));
+        EXPECT_FALSE (store().isAmbiguousPresetId (c.id));
+
+        EXPECT_EQ (other.resolvePresetFile (c.id), c.shifts ? namesake : loaded);
+        EXPECT_EQ (other.isAmbiguousPresetId (c.id), c.shifts);
+
+        // Once its file is gone the id stays tied to it: it never comes to mean the namesake.
+        ASSERT_TRUE (loaded.deleteFile());
+        EXPECT_EQ (store().resolvePresetFile (c.id), loaded);
+        store().forgetLoadedPreset (c.id);
+        EXPECT_EQ (store().resolvePresetFile (c.id), other.resolvePresetFile (c.id));
+        ASSERT_TRUE (namesake.deleteFile());
+    }
+}
+
 // Ids taken literally never leave the presets folder either, whatever files exist there.
 TEST_F (PresetFilesFromAnywhere, LiteralIdsStayInsideThePresetsFolder)
 {
