@@ -65,6 +65,7 @@ public:
     AbCompare& getAbCompare() noexcept { return abCompare; }
     SidePanels& getSidePanels() noexcept { return sidePanels; }
     KeyboardShortcuts& getKeyboardShortcuts() noexcept { return keyboardShortcuts; }
+    juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
 
 private:
     // Connects the units to one another and to the children's actions.
@@ -106,6 +107,11 @@ private:
     AbCompare abCompare;
     SidePanels sidePanels;
     KeyboardShortcuts keyboardShortcuts;
+
+    // Shows a child's tooltip (the preset display's id) once the pointer has rested on it. A
+    // child of the window, always on top of its siblings: it is drawn inside the window in any
+    // host and goes with it.
+    juce::TooltipWindow tooltipWindow { this, 700 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvVeltraneAudioProcessorEditor)
 };

@@ -175,6 +175,51 @@ TEST_F (PresetBarTest, DisplayShowsFolderForDuplicateNamesTheDirtyStarAndTheIdAs
     }
 }
 
+// Resting the display's pointer on the preset name shows the preset's id in a tip inside the
+// window, in front of everything, drawn as the window's look draws a tooltip of that text; moving
+// off the name hides it again. A real window under the display: the tip follows the pointer.
+TEST_F (PresetBarTest, RestingThePointerOnThePresetNameShowsItsId)
+{
+    write ("Factory/Default");
+    write ("User/Drums/Kick");
+    auto& editor = fixture.open (true);
+    ASSERT_TRUE (bar().loadPresetById ("User/Drums/Kick"));
+    pumpMessagesFor (400); // the load's flash ends
+
+    auto& tip = editor.getTooltipWindow();
+    EXPECT_EQ (tip.getParentComponent(), &editor);
+    EXPECT_FALSE (tip.isVisible());
+
+    fixture.window->move (fixture.centreInWindow (editor.presetDisplayButton));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return tip.isVisible(); }, 4000));
+    EXPECT_EQ (editor.getIndexOfChildComponent (&tip), editor.getNumChildComponents() - 1);
+    EXPECT_TRUE (editor.getLocalBounds().contains (tip.getBounds()));
+
+    // What the tip shows: exactly the look's tooltip for the id, and not for another text.
+    const auto shown = tip.createComponentSnapshot (tip.getLocalBounds());
+    const auto drawn = [&] (const juce::String& text)
+    {
+        juce::Image image (shown.getFormat(), tip.getWidth(), tip.getHeight(), true);
+        juce::Graphics g (image);
+        tip.getLookAndFeel().drawTooltip (g, text, tip.getWidth(), tip.getHeight());
+        return image;
+    };
+    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE (samePixels (shown, drawn ("User/Drums/Kick")));
+    EXPECT_FALSE (samePixels (shown, drawn ("User/Drums/Kicks")));
+
+    // Off the name (over the background, which has no tip) it goes.
+    fixture.window->move ({ 20.0f, 590.0f });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! tip.isVisible(); }, 2000));
+}
+
 TEST_F (PresetBarTest, LiveIdWhoseFileIsGoneShowsTheDefaultAndKeepsTheId)
 {
     write ("Factory/Default");
