@@ -193,12 +193,16 @@ TEST_F (PresetPickTest, HundredsOfOddFilesPickedFromTheListLoadTheirOwnFileOrCha
     const auto rows = presetRows();
     ASSERT_EQ (rows.size(), files.size() + 1); // and the default preset
     int loaded = 0, refused = 0;
+    std::map<juce::String, bool> pickLoads; // by row id: whether picking that row loaded it
     for (const auto& row : rows)
     {
         const auto file = store().resolvePresetFile (row.id);
         ASSERT_TRUE (file.existsAsFile()) << row.id;
         if (byPath.count (file.getFullPathName()) == 0)
-            continue; // the default preset
+        {
+            pickLoads[row.id] = true; // the default preset (the steps below check that it loads)
+            continue;
+        }
         const auto& f = *byPath[file.getFullPathName()];
         SCOPED_TRACE (f.what);
 
@@ -210,6 +214,7 @@ TEST_F (PresetPickTest, HundredsOfOddFilesPickedFromTheListLoadTheirOwnFileOrCha
 
         pick (row.id);
         const auto ok = liveSlot (processor()).presetId == row.id;
+        pickLoads[row.id] = ok;
         (ok ? loaded : refused)++;
         if (f.outcome != Outcome::either)
         {
@@ -234,20 +239,45 @@ TEST_F (PresetPickTest, HundredsOfOddFilesPickedFromTheListLoadTheirOwnFileOrCha
     EXPECT_GT (refused, 60);
 
     // Stepping onto each file from the one before it (and back from the one after it) reaches
-    // the same outcome as picking it.
+    // the same outcome as picking it: the step loads exactly the presets whose pick loaded, with
+    // the same values, and stays put, values untouched, on those whose pick was refused.
     const auto stepList = editor().getPresetCatalogue().buildPresetStepList();
     ASSERT_EQ (stepList.size(), rows.size());
+    // Every pick and step starts from the same values: a preset leaves the values it does not
+    // list as they were.
+    const auto startValues = processor().getValueTreeState().copyState();
+    const auto startFrom = [&] (const juce::String& id)
+    {
+        processor().getValueTreeState().replaceState (startValues.createCopy());
+        processor().getStateSlots().setActivePresetId (id);
+    };
+
+    std::map<juce::String, std::array<float, kNumParams>> pickedValues;
+    for (const auto& id : stepList)
+    {
+        ASSERT_EQ (pickLoads.count (id), 1u) << id;
+        if (! pickLoads[id])
+            continue;
+        startFrom ("Factory/Default");
+        pick (id);
+        ASSERT_EQ (liveSlot (processor()).presetId, id);
+        pickedValues[id] = presets::snapshot (processor());
+    }
+
     for (const int direction : { +1, -1 })
         for (size_t i = 0; i < stepList.size(); ++i)
         {
             const auto n = stepList.size();
             const auto& from = stepList[(i + n - (size_t) direction) % n];
-            processor().getStateSlots().setActivePresetId (from);
+            const auto& to = stepList[i];
+            SCOPED_TRACE (from + " -> " + to);
+            startFrom (from);
+            const auto valuesBefore = presets::snapshot (processor());
             editor().getPresetBar().stepPreset (direction);
             editor().getDialogs().closeAll();
 
-            const auto live = liveSlot (processor()).presetId;
-            EXPECT_TRUE (live == from || live == stepList[i]) << from << " -> " << live;
+            EXPECT_EQ (liveSlot (processor()).presetId, pickLoads[to] ? to : from);
+            EXPECT_EQ (presets::snapshot (processor()), pickLoads[to] ? pickedValues[to] : valuesBefore);
             EXPECT_TRUE (presets::parametersFiniteAndInRange (processor()));
         }
 }

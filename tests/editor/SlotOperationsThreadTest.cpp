@@ -171,15 +171,19 @@ TEST (SlotOperationsThread, HostSavesAndRestoresNeverSwapTheSlotsTheWindowWorksO
     });
 
     // The message thread: the window's own A/B and preset actions, then the message loop. It
-    // runs for 3 s, longer (up to 5 s) on a machine too slow to get this much done by then.
+    // runs for at least 3 s and until every thread has done its share; a slow machine (a loaded
+    // one under ThreadSanitizer) takes longer instead of failing. The time-out only stops a run
+    // that makes no progress.
+    constexpr int wantedSaves = 600, wantedRestores = 200, wantedOperations = 300;
     std::minstd_rand random (4);
     int operations = 0, processorMismatches = 0;
     const auto start = juce::Time::getMillisecondCounter();
     auto running = [&]
     {
         const auto elapsed = juce::Time::getMillisecondCounter() - start;
-        const auto enough = saves.load() >= 600 && operations >= 300;
-        return elapsed < 3000 || (! enough && elapsed < 5000);
+        const auto enough = saves.load() >= wantedSaves && restores.load() >= wantedRestores
+                            && operations >= wantedOperations && blocks.load() > 0 && gestures.load() > 0;
+        return elapsed < 3000 || (! enough && elapsed < 120000);
     };
     while (running())
     {
@@ -213,9 +217,9 @@ TEST (SlotOperationsThread, HostSavesAndRestoresNeverSwapTheSlotsTheWindowWorksO
     EXPECT_EQ (nonFiniteBlocks.load(), 0);
 
     // Every thread did its share.
-    EXPECT_GE (saves.load(), 200);
-    EXPECT_GE (restores.load(), 60);
-    EXPECT_GE (operations, 100);
+    EXPECT_GE (saves.load(), wantedSaves);
+    EXPECT_GE (restores.load(), wantedRestores);
+    EXPECT_GE (operations, wantedOperations);
     EXPECT_GT (blocks.load(), 0);
     EXPECT_GT (gestures.load(), 0);
 }
