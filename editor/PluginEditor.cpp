@@ -83,10 +83,6 @@ MorvVeltraneAudioProcessorEditor::MorvVeltraneAudioProcessorEditor (MorvVeltrane
 
     presetBar.updatePresetDisplay();
 
-    // The tip comes to the front when it shows (TooltipWindow::displayTip); while hidden it keeps
-    // its place, so a dialog raised over the window is still its top child.
-    tooltipWindow.setAlwaysOnTop (false);
-
     startTimer (200);
     setSize (EditorLayout::width, EditorLayout::height);
     opening = false;

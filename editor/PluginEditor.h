@@ -11,6 +11,7 @@
 #include "editor/PresetMenu.h"
 #include "editor/PresetSaveDelete.h"
 #include "editor/SidePanels.h"
+#include "editor/WindowTooltips.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -108,10 +109,9 @@ private:
     SidePanels sidePanels;
     KeyboardShortcuts keyboardShortcuts;
 
-    // Shows a child's tooltip (the preset display's id) once the pointer has rested on it. A
-    // child of the window, always on top of its siblings: it is drawn inside the window in any
-    // host and goes with it.
-    juce::TooltipWindow tooltipWindow { this, 700 };
+    // Shows a child's tooltip (the preset display's id) once the pointer has rested on it; a
+    // child of the window, drawn inside it in any host and gone with it.
+    WindowTooltips tooltipWindow { *this, 700 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvVeltraneAudioProcessorEditor)
 };

@@ -4,6 +4,7 @@
 // closed again.
 
 #include "PluginLoading.h"
+#include "X11Windows.h"
 
 #include "editor/EditorLayout.h"
 #include "support/MessagePump.h"
@@ -101,18 +102,40 @@ struct StateChangeCounter : juce::AudioProcessorListener
     std::atomic<int> count { 0 };
 };
 
-// Clicks the left button at a point of the screen with the display's own pointer, as a user's
-// mouse does: xdotool (Debian's package of that name) moves it and presses through XTEST.
-::testing::AssertionResult clickOnScreen (juce::Point<int> where)
+// Moves the display's own pointer to a point of the screen, and clicks the left button there when
+// asked, as a user's mouse does: xdotool (Debian's package of that name) moves it and presses
+// through XTEST.
+::testing::AssertionResult pointerOnScreen (juce::Point<int> where, bool click)
 {
+    juce::StringArray command { "xdotool", "mousemove", "--sync", juce::String (where.x), juce::String (where.y) };
+    if (click)
+        command.addArray ({ "click", "1" });
+
     juce::ChildProcess xdotool;
-    if (! xdotool.start (juce::StringArray { "xdotool", "mousemove", "--sync", juce::String (where.x), juce::String (where.y), "click", "1" }))
+    if (! xdotool.start (command))
         return ::testing::AssertionFailure() << "xdotool could not be started";
     if (! xdotool.waitForProcessToFinish (10000))
         return ::testing::AssertionFailure() << "xdotool did not finish";
     if (xdotool.getExitCode() != 0)
         return ::testing::AssertionFailure() << "xdotool failed: " << xdotool.readAllProcessOutput();
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult clickOnScreen (juce::Point<int> where)
+{
+    return pointerOnScreen (where, true);
+}
+
+// How many pixels of an area differ between two pictures of one window.
+int differingPixels (const veltrane::host::WindowPixels& a, const veltrane::host::WindowPixels& b, juce::Rectangle<int> area)
+{
+    area = area.getIntersection ({ juce::jmin (a.width, b.width), juce::jmin (a.height, b.height) });
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.at (x, y) != b.at (x, y))
+                ++count;
+    return count;
 }
 
 juce::MemoryBlock savedState (juce::AudioPluginInstance& plugin)
@@ -276,6 +299,54 @@ TEST_P (HostedEditor, ClicksOnTheSlotButtonsReachTheHostAsStateChanges)
             ASSERT_NE (bypass, nullptr);
             EXPECT_GT (bypass->getValue(), 0.5f) << "the host's bypass parameter follows BYP";
         }
+
+        veltrane::host::closeEditor (window, editor);
+    }
+}
+
+// Resting the display's pointer on the preset name shows a tip (the preset's id) below it, inside
+// the plug-in's window, after a short delay; moving the pointer off the name takes it away. Seen
+// as a user sees it: in pictures of the host's window read back from the display.
+TEST_P (HostedEditor, RestingThePointerOnThePresetNameShowsATip)
+{
+    const veltrane::host::X11Windows x11;
+    ASSERT_TRUE (x11.isOpen());
+    {
+        veltrane::test::TestWindow window (900, 700);
+        window.setTopLeftPosition (30, 40);
+        auto editor = openEditorIn (window);
+        ASSERT_NE (editor, nullptr);
+        const auto handle = (unsigned long) (juce::pointer_sized_uint) window.getWindowHandle();
+
+        // The tip opens below and to the right of a pointer in the window's left half, under the
+        // display button; only the part below the button shows nothing else that a hover moves.
+        const auto& display = EditorLayout::presetDisplayButton;
+        const juce::Point<int> onName (display.x + display.w / 3, display.centreY());
+        const auto inEditor = editor->getBounds().getPosition();
+        const juce::Rectangle<int> tipArea (inEditor.x + onName.x + 24, inEditor.y + display.y + display.h + 1, 60, 8);
+        const auto grab = [&]
+        {
+            pumpMessagesFor (50);
+            auto pixels = x11.grab (handle);
+            EXPECT_TRUE (pixels.has_value());
+            return pixels.value_or (veltrane::host::WindowPixels {});
+        };
+
+        ASSERT_TRUE (pointerOnScreen (editor->getScreenPosition() + juce::Point<int> (20, 590), false));
+        pumpMessagesFor (1500);
+        const auto away = grab();
+
+        ASSERT_TRUE (pointerOnScreen (editor->getScreenPosition() + onName, false));
+        pumpMessagesFor (250);
+        EXPECT_EQ (differingPixels (away, grab(), tipArea), 0) << "no tip before the pointer has rested";
+
+        int changed = 0;
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return (changed = differingPixels (away, grab(), tipArea)) > tipArea.getWidth() * 3; }, 5000))
+            << "no tip below the preset name (" << changed << " pixels changed)";
+
+        ASSERT_TRUE (pointerOnScreen (editor->getScreenPosition() + juce::Point<int> (20, 590), false));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return differingPixels (away, grab(), tipArea) == 0; }, 5000))
+            << "the tip stayed after the pointer left";
 
         veltrane::host::closeEditor (window, editor);
     }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The window's tooltips: a TooltipWindow that lives inside the window (its child) and shows a
+// child's tip once the pointer has rested on it.
+//
+// JUCE shows a tip only while its process counts as the foreground one, and on Linux that means
+// while one of the process's own windows has the keyboard focus. A plug-in's window sits inside
+// the host's, which usually keeps the focus, so tips would never show there (nor in the
+// Standalone before its first click). The pointer resting on our window is what counts here:
+// a tip shows whenever no mouse button is down and no modal dialog blocks the component.
+class WindowTooltips : public juce::TooltipWindow
+{
+public:
+    WindowTooltips (juce::Component& window, int millisecondsBeforeTipAppears);
+
+    juce::String getTipFor (juce::Component& component) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (WindowTooltips)
+};
