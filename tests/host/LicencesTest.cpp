@@ -1,0 +1,211 @@
+// What the built binaries are made of against what the user's manual tells about it, and the
+// licence texts that travel inside the plug-in bundles.
+//
+// The manual's About section has a table of the system libraries the plug-in links: per library
+// its files (sonames) and the formats that link it. For each built binary, the libraries that
+// `ldd` lists (those it needs and those they need in turn) must be exactly the files the table
+// gives for that format, no more and no fewer. The dynamic loader (ld-linux-x86-64.so.2) is one of
+// glibc's files and is listed under glibc. The vDSO (linux-vdso.so.1) is left out: it is no file
+// and no package but a page the kernel maps into every process, so ldd shows it for any binary.
+
+#include <juce_core/juce_core.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace
+{
+using Names = std::set<juce::String>;
+
+const juce::File sourceDir { VELTRANE_SOURCE_DIR };
+
+juce::File builtBinary (const juce::String& format)
+{
+    if (format == "VST3")
+        return juce::File (VELTRANE_VST3_BINARY_DIR).getChildFile ("Veltrane.so");
+    if (format == "LV2")
+        return juce::File (VELTRANE_LV2_BUNDLE_DIR).getChildFile ("libVeltrane.so");
+    return juce::File (VELTRANE_STANDALONE_BINARY);
+}
+
+juce::String joined (const Names& names)
+{
+    juce::StringArray list;
+    for (const auto& name : names)
+        list.add (name);
+    return list.joinIntoString (", ");
+}
+
+Names minus (const Names& a, const Names& b)
+{
+    Names rest;
+    for (const auto& name : a)
+        if (b.count (name) == 0)
+            rest.insert (name);
+    return rest;
+}
+
+// The libraries ldd lists for `binary`, by file name: "libz.so.1 => /lib/.../libz.so.1 (0x..)"
+// gives libz.so.1, "/lib64/ld-linux-x86-64.so.2 (0x..)" ld-linux-x86-64.so.2, and a library that
+// is not found still gives its name.
+Names librariesLddLists (const juce::File& binary, juce::String& output)
+{
+    juce::ChildProcess ldd;
+    if (! ldd.start (juce::StringArray { "ldd", binary.getFullPathName() }))
+        return {};
+    output = ldd.readAllProcessOutput();
+    if (! ldd.waitForProcessToFinish (30000) || ldd.getExitCode() != 0)
+        return {};
+
+    Names names;
+    for (const auto& line : juce::StringArray::fromLines (output))
+    {
+        const auto entry = line.trim();
+        if (entry.isEmpty() || entry.startsWith ("linux-vdso.so"))
+            continue;
+        const auto name = entry.contains (" => ") ? entry.upToFirstOccurrenceOf (" => ", false, false)
+                                                  : entry.upToFirstOccurrenceOf (" ", false, false);
+        names.insert (name.fromLastOccurrenceOf ("/", false, false));
+    }
+    return names;
+}
+
+juce::String withoutTags (const juce::String& html)
+{
+    juce::String text;
+    bool inTag = false;
+    for (auto p = html.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (! inTag)
+            text += c;
+    }
+    return text.replace ("\n", " ").trim();
+}
+
+// The cells of each row of an HTML table (rows of header cells are skipped).
+std::vector<juce::StringArray> tableRows (const juce::String& table)
+{
+    std::vector<juce::StringArray> rows;
+    for (auto rest = table.fromFirstOccurrenceOf ("<tr>", false, false); rest.isNotEmpty();
+         rest = rest.fromFirstOccurrenceOf ("<tr>", false, false))
+    {
+        const auto row = rest.upToFirstOccurrenceOf ("</tr>", false, false);
+        juce::StringArray cells;
+        for (auto cell = row.fromFirstOccurrenceOf ("<td>", false, false); cell.isNotEmpty();
+             cell = cell.fromFirstOccurrenceOf ("<td>", false, false))
+            cells.add (cell.upToFirstOccurrenceOf ("</td>", false, false));
+        if (! cells.isEmpty())
+            rows.push_back (cells);
+    }
+    return rows;
+}
+
+// The manual's table of linked libraries: for each format, the files the table says it links.
+// A malformed row (no name, no file, no licence, an unknown format) or a file given twice is
+// reported in `problems`.
+std::map<juce::String, Names> librariesTheManualLists (juce::StringArray& problems)
+{
+    const auto html = sourceDir.getChildFile ("docs/manual/veltrane-manual.html").loadFileAsString();
+    const auto about = html.fromFirstOccurrenceOf ("<h2 id=\"about\">", false, false);
+    const auto table = about.fromFirstOccurrenceOf ("<table id=\"linked-libraries\">", false, false)
+                           .upToFirstOccurrenceOf ("</table>", false, false);
+
+    std::map<juce::String, Names> listed { { "VST3", {} }, { "LV2", {} }, { "Standalone", {} } };
+    Names seen;
+    for (const auto& cells : tableRows (table))
+    {
+        const auto library = withoutTags (cells[0]);
+        if (cells.size() != 4 || library.isEmpty() || withoutTags (cells[3]).isEmpty())
+        {
+            problems.add ("a row without its library, files, formats and license: " + cells.joinIntoString (" | "));
+            continue;
+        }
+
+        Names files;
+        for (auto rest = cells[1].fromFirstOccurrenceOf ("<code>", false, false); rest.isNotEmpty();
+             rest = rest.fromFirstOccurrenceOf ("<code>", false, false))
+            files.insert (rest.upToFirstOccurrenceOf ("</code>", false, false).trim());
+        if (files.empty())
+            problems.add (library + " names no file");
+        for (const auto& file : files)
+            if (! seen.insert (file).second)
+                problems.add (file + " is given twice");
+
+        auto formats = juce::StringArray::fromTokens (withoutTags (cells[2]), ",", {});
+        formats.trim();
+        formats.removeEmptyStrings();
+        if (formats.isEmpty())
+            problems.add (library + " is linked by no format");
+        for (const auto& format : formats)
+        {
+            const auto found = listed.find (format);
+            if (found == listed.end())
+                problems.add (library + ": unknown format \"" + format + "\"");
+            else
+                found->second.insert (files.begin(), files.end());
+        }
+    }
+    if (listed["VST3"].empty() && listed["LV2"].empty() && listed["Standalone"].empty())
+        problems.add ("no table of linked libraries in the manual's About section");
+    return listed;
+}
+} // namespace
+
+class LinkedLibraries : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P (LinkedLibraries, AreExactlyTheOnesTheManualListsForTheFormat)
+{
+    const juce::String format (GetParam());
+    const auto binary = builtBinary (format);
+    ASSERT_TRUE (binary.existsAsFile()) << binary.getFullPathName();
+
+    juce::StringArray problems;
+    const auto listed = librariesTheManualLists (problems).at (format);
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+
+    juce::String lddOutput;
+    const auto linked = librariesLddLists (binary, lddOutput);
+    ASSERT_EQ (linked.count ("libc.so.6"), 1u) << "ldd " << binary.getFullPathName() << ":\n" << lddOutput;
+
+    EXPECT_TRUE (minus (linked, listed).empty())
+        << format << " links what the manual does not name: " << joined (minus (linked, listed)) << "\nldd:\n" << lddOutput;
+    EXPECT_TRUE (minus (listed, linked).empty())
+        << "the manual names for the " << format << " what it does not link: " << joined (minus (listed, linked))
+        << "\nldd:\n" << lddOutput;
+}
+
+INSTANTIATE_TEST_SUITE_P (Binaries, LinkedLibraries, testing::Values ("VST3", "LV2", "Standalone"),
+                          [] (const testing::TestParamInfo<const char*>& info) { return std::string (info.param); });
+
+// The product's licence and the fonts' licences lie inside both bundles, as in the source, so that
+// an installed bundle (a copy of the built one) carries them. The VST3 keeps them among its
+// resources; in the LV2 they lie beside the description files, which do not name them.
+TEST (BundledLicences, TheVst3AndLv2BundlesCarryTheProductAndFontLicences)
+{
+    juce::Array<juce::File> texts { sourceDir.getChildFile ("LICENSE") };
+    texts.addArray (sourceDir.getChildFile ("resources/fonts").findChildFiles (juce::File::findFiles, false, "OFL-*.txt"));
+    ASSERT_GE (texts.size(), 3) << "LICENSE and one Open Font License text per font family";
+    ASSERT_TRUE (texts[0].loadFileAsString().contains ("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"));
+
+    const auto vst3Resources = juce::File (VELTRANE_VST3_BINARY_DIR).getSiblingFile ("Resources");
+    const auto lv2Bundle = juce::File (VELTRANE_LV2_BUNDLE_DIR);
+    for (const auto& folder : { vst3Resources, lv2Bundle })
+    {
+        SCOPED_TRACE (folder.getFullPathName().toStdString());
+        for (const auto& text : texts)
+        {
+            const auto copy = folder.getChildFile (text.getFileName());
+            ASSERT_TRUE (copy.existsAsFile()) << text.getFileName();
+            EXPECT_TRUE (copy.hasIdenticalContentTo (text)) << text.getFileName();
+        }
+    }
+}
