@@ -13,8 +13,8 @@ juce::AudioProcessor::BusesProperties MorvVeltraneAudioProcessor::makeBuses()
 // tree's filter-OFF marker, the preset store (which may save the default preset from the marked
 // tree), the raw-value cache, the A/B slots with their baselines and parameter listener, and
 // last the coefficient builder thread, so that the thread never sees a half-built processor.
-// Destruction runs the other way: the builder thread is stopped and the pending broadcast
-// cancelled before any member goes away.
+// Destruction runs the other way: the builder thread is stopped, and the poll timer and the
+// pending broadcast cancelled, before any member goes away.
 MorvVeltraneAudioProcessor::MorvVeltraneAudioProcessor()
     : juce::AudioProcessor (makeBuses()),
       parameters (*this, nullptr, kParameterTreeType, createParameterLayout())
@@ -37,6 +37,7 @@ MorvVeltraneAudioProcessor::~MorvVeltraneAudioProcessor()
     coeffBuilderThread->stop(); // keep first
     coeffBuilderThread.reset();
 
+    stopTimer();
     cancelPendingUpdate();
     changeBroadcastPending.store (false);
     stateSlots.reset(); // its parameter listeners go before the tree does
@@ -156,25 +157,59 @@ void MorvVeltraneAudioProcessor::addChangeListener (juce::ChangeListener* listen
     if (listener != nullptr)
         registeredChangeListeners.addIfNotAlreadyThere (listener);
     juce::ChangeBroadcaster::addChangeListener (listener);
+    changeListenersChanged();
 }
 
 void MorvVeltraneAudioProcessor::removeChangeListener (juce::ChangeListener* listener)
 {
     registeredChangeListeners.removeAllInstancesOf (listener);
     juce::ChangeBroadcaster::removeChangeListener (listener);
+    changeListenersChanged();
 }
 
 void MorvVeltraneAudioProcessor::removeAllChangeListeners()
 {
     registeredChangeListeners.clear();
     juce::ChangeBroadcaster::removeAllChangeListeners();
+    changeListenersChanged();
 }
 
+// The poll timer runs exactly while somebody listens. A new window may also come with a new
+// message thread (JUCE's LV2 client on Linux moves it to the host's UI thread): noted here.
+void MorvVeltraneAudioProcessor::changeListenersChanged()
+{
+    messageThread.noteIfMessageThread();
+    const auto listening = ! registeredChangeListeners.isEmpty();
+    hasChangeListeners.store (listening);
+
+    if (listening)
+    {
+        if (! isTimerRunning())
+            startTimer (changePollMilliseconds);
+        return;
+    }
+
+    stopTimer();
+    // A request from another thread that only the timer would have delivered is dropped with
+    // it; one posted on the message thread is settled by its own delivery.
+    if (! isUpdatePending())
+        changeBroadcastPending.store (false);
+}
+
+// Posting a message takes a lock and makes a system call: only the message thread does it. On
+// any other thread (the host's audio thread, for one) the request only raises the flag, which
+// the poll timer takes up; with nobody listening, the request is dropped there and then.
 void MorvVeltraneAudioProcessor::requestChangeBroadcast()
 {
-    bool expected = false;
-    if (changeBroadcastPending.compare_exchange_strong (expected, true))
-        triggerAsyncUpdate();
+    if (messageThread.isMessageThread())
+    {
+        changeBroadcastPending.store (true);
+        triggerAsyncUpdate(); // one post per delivery, however many requests
+        return;
+    }
+
+    if (hasChangeListeners.load())
+        changeBroadcastPending.store (true);
 }
 
 void MorvVeltraneAudioProcessor::bumpPresetRevision()
@@ -190,6 +225,18 @@ void MorvVeltraneAudioProcessor::bumpFeatureRevision()
 }
 
 void MorvVeltraneAudioProcessor::handleAsyncUpdate()
+{
+    messageThread.noteIfMessageThread();
+    deliverPendingBroadcast();
+}
+
+void MorvVeltraneAudioProcessor::timerCallback()
+{
+    messageThread.noteIfMessageThread();
+    deliverPendingBroadcast();
+}
+
+void MorvVeltraneAudioProcessor::deliverPendingBroadcast()
 {
     const auto wasPending = changeBroadcastPending.exchange (false);
     if (wasPending && getNumChangeListeners() > 0)

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/HostChangeReporter.h"
+#include "processor/MessageThreadCheck.h"
 #include "processor/Parameters.h"
 #include "processor/dsp/VeltraneEngine.h"
 #include "processor/presets/PresetManager.h"
@@ -20,7 +21,8 @@
 // host saves are reported to the host through its HostChangeReporter.
 class MorvVeltraneAudioProcessor : public juce::AudioProcessor,
                                    public juce::ChangeBroadcaster,
-                                   public juce::AsyncUpdater
+                                   public juce::AsyncUpdater,
+                                   private juce::Timer
 {
 public:
     using CoeffBundle = ::CoeffBundle;
@@ -55,7 +57,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // juce::AsyncUpdater: the message-thread end of the notification chain
+    // juce::AsyncUpdater: the message-thread end of the notification chain, for requests made
+    // on the message thread
     void handleAsyncUpdate() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -92,7 +95,14 @@ public:
     void setV3Amount (float x);               // kept within 0..5; NaN counts as 0
 
     //==============================================================================
-    // Notifiers (any thread, the audio thread included: no lock, no allocation)
+    // Notifiers. Any thread, the audio thread included (the host's parameter events reach them
+    // there through the slots' dirty tracking): off the message thread they use only atomic
+    // operations, take no lock, make no system call, allocate nothing and never block. A burst
+    // of requests ends in at most one ChangeBroadcaster broadcast, on the message thread,
+    // dropped while no change listener is registered. On the message thread a request posts its
+    // delivery at once (a JUCE message: the queue's lock and a wake-up of the loop); from any
+    // other thread it only raises the pending flag, which a timer on the message thread takes
+    // up within changePollMilliseconds, and which is dropped at once while nobody listens.
     void requestChangeBroadcast();
     void bumpPresetRevision();
     void bumpFeatureRevision();
@@ -100,7 +110,12 @@ public:
     int getFeatureRevision() const noexcept { return featureRevision.load(); }
     bool isChangeBroadcastPending() const noexcept { return changeBroadcastPending.load(); }
 
-    // Change listeners are counted so that a broadcast with nobody listening is dropped.
+    // How often the message thread looks for requests made on other threads, while a change
+    // listener is registered (the editor, while its window is open). No timer runs otherwise.
+    static constexpr int changePollMilliseconds = 20;
+
+    // Change listeners are counted so that a broadcast with nobody listening is dropped. Message
+    // thread (or with the message manager locked).
     void addChangeListener (juce::ChangeListener* listener);
     void removeChangeListener (juce::ChangeListener* listener);
     void removeAllChangeListeners();
@@ -109,6 +124,12 @@ public:
 private:
     static BusesProperties makeBuses();
     void cacheParameterPointers();
+
+    // juce::Timer: runs while a change listener is registered, for requests made off the
+    // message thread.
+    void timerCallback() override;
+    void deliverPendingBroadcast();
+    void changeListenersChanged();
 
     // Declaration order is construction order; see the constructor.
     juce::AudioProcessorValueTreeState parameters;
@@ -121,10 +142,14 @@ private:
     std::atomic<float> v3Amount { 1.0f };
     std::atomic<bool> uiShortcutsEnabled { true };
     juce::Array<juce::ChangeListener*> registeredChangeListeners; // message thread only
+    std::atomic<bool> hasChangeListeners { false };               // its reading for other threads
+
+    // Before the reporter and the slots, which ask it.
+    MessageThreadCheck messageThread;
 
     // Before the slots, which report to it. Only the LV2 reports parameter changes too: its hosts
     // may ignore the parameter events that JUCE's LV2 client sends.
-    HostChangeReporter hostChangeReporter { *this, wrapperType == wrapperType_LV2 };
+    HostChangeReporter hostChangeReporter { *this, messageThread, wrapperType == wrapperType_LV2 };
     std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<AbStateSlots> stateSlots;
     VeltraneEngine engine { rawParameterValues, v3Enabled, v3Amount };

@@ -1,6 +1,7 @@
 // What the host hears of changes to the state it saves: the non-parameter state-change report
 // (updateHostDisplay with nonParameterStateChanged), counted by a host-side listener.
 
+#include "HostReportSupport.h"
 #include "SlotTestSupport.h"
 
 #include "support/MessagePump.h"
@@ -8,49 +9,26 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 using slot_test::chunkOf;
 using slot_test::load;
 
 namespace
 {
-// A host's listener: counts the reports, and notes any that did not come on the message thread
-// or carried anything but the non-parameter state flag.
-struct ReportCounter : juce::AudioProcessorListener
-{
-    explicit ReportCounter (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~ReportCounter() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (! juce::MessageManager::existsAndIsCurrentThread())
-            ++offMessageThread;
-        if (details.latencyChanged || details.parameterInfoChanged || details.programChanged)
-            ++otherFlags;
-        if (details.nonParameterStateChanged)
-            ++reports;
-    }
-
-    juce::AudioProcessor& processor;
-    std::atomic<int> reports { 0 };
-    std::atomic<int> offMessageThread { 0 };
-    std::atomic<int> otherFlags { 0 };
-};
+using ReportCounter = veltrane::test::HostReportCounter;
 
 // A processor as the given format's wrapper creates it.
 std::unique_ptr<MorvVeltraneAudioProcessor> makeProcessor (juce::AudioProcessor::WrapperType type)
 {
-    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    auto p = std::make_unique<MorvVeltraneAudioProcessor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    p->prepareToPlay (48000.0, 256); // the inactive slot is seeded, as in a host
-    veltrane::test::pumpMessagesFor (30);
-    return p;
+    return veltrane::test::makeProcessorAs (type);
 }
 
 // Runs `operation` in one message-loop turn and returns the reports that follow it.
@@ -247,4 +225,212 @@ TEST (HostChangeReportThreads, RestoreOnTheHostsThreadReportsNothing)
         veltrane::test::pumpMessagesFor (50);
         EXPECT_EQ (counter.reports.load(), 1);
     }
+}
+
+namespace
+{
+// A thread that runs the steps it is given one at a time, each waited for, so that a test can
+// interleave what several threads do in an exact order.
+class ScriptedThread
+{
+public:
+    ScriptedThread() : thread ([this] { serve(); }) {}
+
+    ~ScriptedThread()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    void run (std::function<void()> step)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        pending = std::move (step);
+        wake.notify_all();
+        wake.wait (lock, [this] { return pending == nullptr; });
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        for (;;)
+        {
+            wake.wait (lock, [this] { return quit || pending != nullptr; });
+            if (quit)
+                return;
+            pending();
+            pending = nullptr;
+            wake.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::function<void()> pending;
+    bool quit = false;
+    std::thread thread;
+};
+
+// A reporter of its own on a processor, so that the test decides who restores and when; the
+// processor's own reporter has nothing to report meanwhile.
+struct RestoreRig
+{
+    std::unique_ptr<MorvVeltraneAudioProcessor> processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    MessageThreadCheck messageThread;
+    HostChangeReporter reporter { *processor, messageThread, false };
+    ReportCounter host { *processor };
+
+    // Whether a change on the thread that `onThread` runs its step on reaches the host.
+    bool changeIsReported (const std::function<void (const std::function<void()>&)>& onThread)
+    {
+        const auto before = host.reports.load();
+        onThread ([this] { reporter.stateChanged(); });
+        veltrane::test::pumpMessagesUntil ([&] { return host.reports.load() > before; }, 60);
+        return host.reports.load() > before;
+    }
+};
+} // namespace
+
+// Restores on two threads that overlap each mute their own thread only, for as long as each
+// lasts, whichever ends first; the message thread is one of them in some orders.
+TEST (HostChangeReportThreads, OverlappingRestoresEachMuteOnlyTheirOwnThreadWhileTheyLast)
+{
+    enum Who { messageThread, threadA, threadB, numWho };
+    struct Step { Who who; bool enters; };
+    struct Case { const char* what; std::vector<Step> steps; };
+    const Case cases[] = {
+        { "message thread in, A in, message thread out, A out", { { messageThread, true }, { threadA, true }, { messageThread, false }, { threadA, false } } },
+        { "A in, message thread in, A out, message thread out", { { threadA, true }, { messageThread, true }, { threadA, false }, { messageThread, false } } },
+        { "A in, B in, A out, B out", { { threadA, true }, { threadB, true }, { threadA, false }, { threadB, false } } },
+        { "A in, B in, B out, A out", { { threadA, true }, { threadB, true }, { threadB, false }, { threadA, false } } },
+    };
+    const char* names[] = { "the message thread", "A", "B" };
+
+    for (const auto& c : cases)
+    {
+        RestoreRig rig;
+        ScriptedThread a, b;
+        std::optional<HostChangeReporter::ScopedRestore> restores[numWho];
+        const auto onThread = [&] (Who who) -> std::function<void (const std::function<void()>&)>
+        {
+            if (who == threadA)
+                return [&a] (const std::function<void()>& f) { a.run (f); };
+            if (who == threadB)
+                return [&b] (const std::function<void()>& f) { b.run (f); };
+            return [] (const std::function<void()>& f) { f(); };
+        };
+
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            const auto& step = c.steps[i];
+            onThread (step.who) ([&]
+            {
+                if (step.enters)
+                    restores[step.who].emplace (rig.reporter);
+                else
+                    restores[step.who].reset();
+            });
+
+            for (int who = 0; who < numWho; ++who)
+                EXPECT_EQ (rig.changeIsReported (onThread ((Who) who)), ! restores[who].has_value())
+                    << c.what << ", after step " << i + 1 << ": " << names[who];
+        }
+    }
+}
+
+// A restore nested in another on the same thread leaves the thread muted until the outer one
+// ends, on the message thread as on any other.
+TEST (HostChangeReportThreads, NestedRestoresOnOneThreadMuteItUntilTheOuterOneEnds)
+{
+    for (const auto onWorker : { false, true })
+    {
+        RestoreRig rig;
+        ScriptedThread worker;
+        const auto onThread = [&] (const std::function<void()>& f)
+        {
+            if (onWorker)
+                worker.run (f);
+            else
+                f();
+        };
+        const auto what = onWorker ? "on another thread" : "on the message thread";
+
+        std::optional<HostChangeReporter::ScopedRestore> outer, inner;
+        onThread ([&] { outer.emplace (rig.reporter); });
+        onThread ([&] { inner.emplace (rig.reporter); });
+        EXPECT_FALSE (rig.changeIsReported (onThread)) << what;
+        onThread ([&] { inner.reset(); });
+        EXPECT_FALSE (rig.changeIsReported (onThread)) << what << ": the outer restore still runs";
+        onThread ([&] { outer.reset(); });
+        EXPECT_TRUE (rig.changeIsReported (onThread)) << what;
+    }
+}
+
+// Threads restoring at once, each with a restore nested in another, as fast as they can: none of
+// their changes is reported, and once they are done no thread is left muted.
+TEST (HostChangeReportThreads, ConcurrentNestedRestoresReportNothingAndLeaveNoThreadMuted)
+{
+    RestoreRig rig;
+    constexpr int numThreads = HostChangeReporter::maxConcurrentRestores - 2;
+    std::atomic<int> ready { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < numThreads; ++t)
+        threads.emplace_back ([&]
+        {
+            ++ready;
+            while (ready.load() < numThreads) {}
+            for (int i = 0; i < 500; ++i)
+            {
+                const HostChangeReporter::ScopedRestore outer (rig.reporter);
+                {
+                    const HostChangeReporter::ScopedRestore inner (rig.reporter);
+                    rig.reporter.stateChanged();
+                }
+                rig.reporter.stateChanged();
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+
+    veltrane::test::pumpMessagesFor (50);
+    EXPECT_EQ (rig.host.reports.load(), 0);
+
+    EXPECT_TRUE (rig.changeIsReported ([] (const std::function<void()>& f) { f(); })) << "the message thread";
+    for (int t = 0; t < HostChangeReporter::maxConcurrentRestores + 1; ++t)
+    {
+        ScriptedThread other;
+        EXPECT_TRUE (rig.changeIsReported ([&other] (const std::function<void()>& f) { other.run (f); })) << "thread " << t;
+    }
+}
+
+// JUCE's LV2 client on Linux makes the processor off the message thread (its message thread is a
+// thread of its own). Once the message loop has run, changes the window makes there are
+// reported, and the host's audio-thread events still are not.
+TEST (HostChangeReportThreads, Lv2ProcessorMadeOffTheMessageThreadReportsTheWindowsChangesOnly)
+{
+    std::unique_ptr<MorvVeltraneAudioProcessor> p;
+    std::thread maker ([&p]
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+        p = std::make_unique<MorvVeltraneAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        p->prepareToPlay (48000.0, 256);
+    });
+    maker.join();
+    veltrane::test::pumpMessagesFor (30);
+    ReportCounter counter (*p);
+
+    std::thread audio ([&p] { p->getValueTreeState().getParameter ("fetMix")->setValueNotifyingHost (0.5f); });
+    audio.join();
+    veltrane::test::pumpMessagesFor (50);
+    EXPECT_EQ (counter.reports.load(), 0);
+
+    slot_test::set (*p, "tubeMix", 10.0f);
+    veltrane::test::pumpMessagesFor (50);
+    EXPECT_EQ (counter.reports.load(), 1);
 }

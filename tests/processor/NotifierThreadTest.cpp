@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -111,5 +112,67 @@ TEST (NotifierThreads, RequestFromAnotherThreadWhileTheLoopRunsIsDelivered)
     }
     settle();
     EXPECT_EQ (listener.calls, 5);
+    processor.removeChangeListener (&listener);
+}
+
+// Another thread (the host's audio thread, for one) posts no message: its request waits for the
+// message thread's poll, which runs while a listener is registered and delivers within a few of
+// its periods.
+TEST (NotifierThreads, RequestFromAnotherThreadArrivesWithinAFewPollPeriods)
+{
+    MorvVeltraneAudioProcessor processor;
+    CountingListener listener (processor);
+    processor.addChangeListener (&listener);
+    pendingCleared (processor);
+    settle (20);
+    listener.calls = 0;
+
+    double fastestMs = 1.0e9;
+    for (int round = 1; round <= 5; ++round)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        std::thread worker ([&processor] { processor.requestChangeBroadcast(); });
+        worker.join();
+        ASSERT_TRUE (veltrane::test::pumpMessagesUntil ([&] { return listener.calls == round; })) << round;
+        fastestMs = std::min (fastestMs, juce::Time::getMillisecondCounterHiRes() - start);
+        settle (7); // the next request comes at another point of the timer's period
+    }
+    EXPECT_LE (fastestMs, 2.0 * MorvVeltraneAudioProcessor::changePollMilliseconds + 10.0);
+    processor.removeChangeListener (&listener);
+}
+
+// With nobody listening, a request from another thread is dropped at once, and one still waiting
+// for the poll when the last listener leaves is dropped with it: neither reaches a listener
+// registered later.
+TEST (NotifierThreads, RequestFromAnotherThreadWithNobodyListeningIsDropped)
+{
+    MorvVeltraneAudioProcessor processor;
+    CountingListener listener (processor);
+    pendingCleared (processor);
+    const auto preset0 = processor.getPresetRevision();
+
+    std::thread before ([&processor] { processor.bumpPresetRevision(); });
+    before.join();
+    EXPECT_FALSE (processor.isChangeBroadcastPending());
+    EXPECT_EQ (processor.getPresetRevision(), preset0 + 1) << "the revision counts all the same";
+
+    processor.addChangeListener (&listener);
+    settle();
+    EXPECT_EQ (listener.calls, 0);
+
+    std::thread whileListening ([&processor] { processor.bumpFeatureRevision(); });
+    whileListening.join();
+    EXPECT_TRUE (processor.isChangeBroadcastPending());
+    processor.removeChangeListener (&listener);
+    EXPECT_FALSE (processor.isChangeBroadcastPending());
+
+    processor.addChangeListener (&listener);
+    settle();
+    EXPECT_EQ (listener.calls, 0);
+
+    // Still delivered as ever once somebody listens.
+    std::thread after ([&processor] { processor.requestChangeBroadcast(); });
+    after.join();
+    EXPECT_TRUE (veltrane::test::pumpMessagesUntil ([&] { return listener.calls == 1; }));
     processor.removeChangeListener (&listener);
 }
