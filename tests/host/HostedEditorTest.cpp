@@ -102,28 +102,18 @@ struct StateChangeCounter : juce::AudioProcessorListener
     std::atomic<int> count { 0 };
 };
 
-// Moves the display's own pointer to a point of the screen, and clicks the left button there when
-// asked, as a user's mouse does: xdotool (Debian's package of that name) moves it and presses
-// through XTEST.
-::testing::AssertionResult pointerOnScreen (juce::Point<int> where, bool click)
+// Clicks the left button at a point of the screen with the display's own pointer, as a user's
+// mouse does: xdotool (Debian's package of that name) moves it and presses through XTEST.
+::testing::AssertionResult clickOnScreen (juce::Point<int> where)
 {
-    juce::StringArray command { "xdotool", "mousemove", "--sync", juce::String (where.x), juce::String (where.y) };
-    if (click)
-        command.addArray ({ "click", "1" });
-
     juce::ChildProcess xdotool;
-    if (! xdotool.start (command))
+    if (! xdotool.start (juce::StringArray { "xdotool", "mousemove", "--sync", juce::String (where.x), juce::String (where.y), "click", "1" }))
         return ::testing::AssertionFailure() << "xdotool could not be started";
     if (! xdotool.waitForProcessToFinish (10000))
         return ::testing::AssertionFailure() << "xdotool did not finish";
     if (xdotool.getExitCode() != 0)
         return ::testing::AssertionFailure() << "xdotool failed: " << xdotool.readAllProcessOutput();
     return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult clickOnScreen (juce::Point<int> where)
-{
-    return pointerOnScreen (where, true);
 }
 
 // How many pixels of an area differ between two pictures of one window.
@@ -332,11 +322,11 @@ TEST_P (HostedEditor, RestingThePointerOnThePresetNameShowsATip)
             return pixels.value_or (veltrane::host::WindowPixels {});
         };
 
-        ASSERT_TRUE (pointerOnScreen (editor->getScreenPosition() + juce::Point<int> (20, 590), false));
+        ASSERT_TRUE (x11.movePointerTo (editor->getScreenX() + 20, editor->getScreenY() + 590));
         pumpMessagesFor (1500);
         const auto away = grab();
 
-        ASSERT_TRUE (pointerOnScreen (editor->getScreenPosition() + onName, false));
+        ASSERT_TRUE (x11.movePointerTo (editor->getScreenX() + onName.x, editor->getScreenY() + onName.y));
         pumpMessagesFor (250);
         EXPECT_EQ (differingPixels (away, grab(), tipArea), 0) << "no tip before the pointer has rested";
 
@@ -344,7 +334,7 @@ TEST_P (HostedEditor, RestingThePointerOnThePresetNameShowsATip)
         EXPECT_TRUE (pumpMessagesUntil ([&] { return (changed = differingPixels (away, grab(), tipArea)) > tipArea.getWidth() * 3; }, 5000))
             << "no tip below the preset name (" << changed << " pixels changed)";
 
-        ASSERT_TRUE (pointerOnScreen (editor->getScreenPosition() + juce::Point<int> (20, 590), false));
+        ASSERT_TRUE (x11.movePointerTo (editor->getScreenX() + 20, editor->getScreenY() + 590));
         EXPECT_TRUE (pumpMessagesUntil ([&] { return differingPixels (away, grab(), tipArea) == 0; }, 5000))
             << "the tip stayed after the pointer left";
 

@@ -144,4 +144,14 @@ bool X11Windows::askToClose (unsigned long window) const
     XSync (d, False);
     return sent;
 }
+bool X11Windows::movePointerTo (int x, int y) const
+{
+    auto* d = asDisplay (display);
+    if (d == nullptr)
+        return false;
+
+    XWarpPointer (d, None, DefaultRootWindow (d), 0, 0, 0, 0, x, y);
+    XSync (d, False);
+    return true;
+}
 } // namespace veltrane::host

@@ -36,6 +36,10 @@ public:
     // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
     bool askToClose (unsigned long window) const;
 
+    // Moves the display's pointer to a point of the screen, as a user's mouse does: the windows
+    // it leaves and enters get their crossing and motion events. Returns once the server has done it.
+    bool movePointerTo (int x, int y) const;
+
     X11Windows (const X11Windows&) = delete;
     X11Windows& operator= (const X11Windows&) = delete;
 
