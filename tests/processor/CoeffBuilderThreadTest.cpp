@@ -280,9 +280,14 @@ TEST (CoeffBuilderThread, IdlePreparedInstanceWakesAboutOnceASecond)
     const int signalsBefore = builder.getWakeSignalCount();
     std::this_thread::sleep_for (std::chrono::seconds (2));
     const int wakeUps = builder.getBuilderWakeUpCount() - wakeUpsBefore;
+    const int timedOut = builder.getTimedOutWakeUpCount() - timedOutBefore;
     EXPECT_LE (wakeUps, 3);
-    EXPECT_EQ (builder.getTimedOutWakeUpCount() - timedOutBefore, wakeUps) << "idle wake-ups come from the time-out only";
+
+    // Idle wake-ups come from the time-out only: nothing signalled the builder. (The builder counts
+    // a wake-up, then whether it timed out, and these two reads are not one: one wake-up may fall
+    // between the two counts or the two reads.)
     EXPECT_EQ (builder.getWakeSignalCount(), signalsBefore);
+    EXPECT_NEAR (timedOut, wakeUps, 1);
 }
 
 namespace
