@@ -184,7 +184,7 @@ TEST_P (LinkedLibraries, AreExactlyTheOnesTheManualListsForTheFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P (Binaries, LinkedLibraries, testing::Values ("VST3", "LV2", "Standalone"),
-                          [] (const testing::TestParamInfo<const char*>& info) { return std::string (info.param); });
+                          [] (const testing::TestParamInfo<const char*>& format) { return std::string (format.param); });
 
 // The product's licence and the fonts' licences lie inside both bundles, as in the source, so that
 // an installed bundle (a copy of the built one) carries them. The VST3 keeps them among its
