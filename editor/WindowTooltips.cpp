@@ -1,7 +1,7 @@
 #include "editor/WindowTooltips.h"
 
-WindowTooltips::WindowTooltips (juce::Component& window, int millisecondsBeforeTipAppears)
-    : juce::TooltipWindow (&window, millisecondsBeforeTipAppears)
+WindowTooltips::WindowTooltips (juce::Component& window, int delayMilliseconds)
+    : juce::TooltipWindow (&window, delayMilliseconds)
 {
     // The tip comes to the front when it shows (TooltipWindow::displayTip); while hidden it keeps
     // its place, so a dialog raised over the window is still the window's top child.

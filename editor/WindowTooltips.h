@@ -13,7 +13,7 @@
 class WindowTooltips : public juce::TooltipWindow
 {
 public:
-    WindowTooltips (juce::Component& window, int millisecondsBeforeTipAppears);
+    WindowTooltips (juce::Component& window, int delayMilliseconds);
 
     juce::String getTipFor (juce::Component& component) override;
 
