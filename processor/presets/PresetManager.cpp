@@ -452,55 +452,38 @@ bool PresetManager::isAmbiguousPresetId (const juce::String& id) const
     if (remembered)
         return false;
 
-    // Every existing file the id can be read as: the cleaned reading (a bare name's User file
-    // and its top-level file) and the literal one.
     juce::Array<juce::File> answers;
-    const auto addIfPreset = [&] (const juce::File& file)
-    {
-        if (file.isAChildOf (presetsRoot) && file.existsAsFile())
+    for (const auto& file : readingsOf (id).inOrder())
+        if (file.existsAsFile())
             answers.addIfNotAlreadyThere (file);
-    };
-
-    if (const auto relative = PresetNames::relativePathForId (id); relative.isNotEmpty())
-    {
-        if (! relative.containsChar ('/'))
-            addIfPreset (PresetNames::childOf (userFolder, relative + presetExtension));
-        addIfPreset (PresetNames::childOf (presetsRoot, relative + presetExtension));
-    }
-    addIfPreset (PresetNames::childOf (presetsRoot, PresetNames::literalPathForId (id)));
 
     return answers.size() > 1;
 }
 
+// The first reading that names an existing file; failing that, the cleaned path.
 juce::File PresetManager::resolveByRules (const juce::String& id) const
 {
-    const auto cleaned = resolveCleanedId (id);
-    if (cleaned.existsAsFile())
-        return cleaned;
+    const auto readings = readingsOf (id);
+    for (const auto& file : readings.inOrder())
+        if (file.existsAsFile())
+            return file;
 
-    // A file that the cleaned reading misses may still be named by the id as it stands.
-    const auto literal = PresetNames::childOf (presetsRoot, PresetNames::literalPathForId (id));
-    if (literal.existsAsFile() && literal.isAChildOf (presetsRoot))
-        return literal;
-
-    return cleaned;
+    return readings.cleaned;
 }
 
-juce::File PresetManager::resolveCleanedId (const juce::String& id) const
+PresetManager::Readings PresetManager::readingsOf (const juce::String& id) const
 {
-    const auto relative = PresetNames::relativePathForId (id);
-    if (relative.isEmpty())
-        return {};
+    const auto insideRoot = [this] (const juce::File& file) { return file.isAChildOf (presetsRoot) ? file : juce::File(); };
 
-    if (! relative.containsChar ('/'))
+    Readings readings;
+    if (const auto relative = PresetNames::relativePathForId (id); relative.isNotEmpty())
     {
-        const auto userFile = PresetNames::childOf (userFolder, relative + presetExtension);
-        if (userFile.existsAsFile() && userFile.isAChildOf (presetsRoot))
-            return userFile;
+        if (! relative.containsChar ('/'))
+            readings.userFile = insideRoot (PresetNames::childOf (userFolder, relative + presetExtension));
+        readings.cleaned = insideRoot (PresetNames::childOf (presetsRoot, relative + presetExtension));
     }
-
-    const auto candidate = PresetNames::childOf (presetsRoot, relative + presetExtension);
-    return candidate.isAChildOf (presetsRoot) ? candidate : juce::File();
+    readings.literal = insideRoot (PresetNames::childOf (presetsRoot, PresetNames::literalPathForId (id)));
+    return readings;
 }
 
 //==============================================================================

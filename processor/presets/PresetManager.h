@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <map>
 #include <mutex>
 
@@ -115,7 +116,18 @@ public:
     const juce::File userFolder;
 
 private:
-    juce::File resolveCleanedId (const juce::String& id) const;
+    // The files the id rules read an id as, each inside presetsRoot or empty, none of them
+    // necessarily there: for a bare name (no "/") the User folder's file, the cleaned path below
+    // the presets folder, and the id taken literally (PresetNames::literalPathForId). The first
+    // that exists is the one the id names, in that order.
+    struct Readings
+    {
+        juce::File userFile, cleaned, literal;
+
+        std::array<juce::File, 3> inOrder() const { return { userFile, cleaned, literal }; }
+    };
+
+    Readings readingsOf (const juce::String& id) const;
     juce::File resolveByRules (const juce::String& id) const;
     juce::File rememberedFileFor (const juce::String& id, bool& found) const;
     void installFactoryPresets();
