@@ -83,7 +83,7 @@ MorvVeltraneAudioProcessorEditor::MorvVeltraneAudioProcessorEditor (MorvVeltrane
 
     presetBar.updatePresetDisplay();
 
-    startTimer (200);
+    startTimer (pendingPollMilliseconds);
     setSize (EditorLayout::width, EditorLayout::height);
     opening = false;
 }
@@ -217,7 +217,9 @@ void MorvVeltraneAudioProcessorEditor::buttonClicked (juce::Button* button)
         modeButtons.toggleV3();
 }
 
-// Any thread: only flags are set here; the message thread does the rest.
+// Any thread: only flags are set here; the message thread does the rest. A post is made only on
+// the message thread. (JUCE's own slider and button attachments on the same parameters still
+// post from whichever thread makes the change: that is JUCE's behaviour, not this window's.)
 void MorvVeltraneAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     if (parameterID == ParamIDs::bypassOn)
@@ -234,10 +236,16 @@ void MorvVeltraneAudioProcessorEditor::parameterChanged (const juce::String& par
     else
         return;
 
-    triggerAsyncUpdate();
+    if (audioProcessor.isOnMessageThread())
+        triggerAsyncUpdate();
 }
 
 void MorvVeltraneAudioProcessorEditor::handleAsyncUpdate()
+{
+    applyPendingParameterChanges();
+}
+
+void MorvVeltraneAudioProcessorEditor::applyPendingParameterChanges()
 {
     if (shuttingDown)
         return;
@@ -308,10 +316,17 @@ void MorvVeltraneAudioProcessorEditor::changeListenerCallback (juce::ChangeBroad
 
 void MorvVeltraneAudioProcessorEditor::timerCallback()
 {
-    if (shuttingDown || ! v3Panel.isVisible())
+    if (shuttingDown)
         return;
 
-    autoGainDebugLabel.setText (audioProcessor.getAutoGainDebugText(), juce::dontSendNotification);
+    applyPendingParameterChanges();
+
+    if (--ticksUntilAutoGainText > 0)
+        return;
+    ticksUntilAutoGainText = autoGainTextTicks;
+
+    if (v3Panel.isVisible())
+        autoGainDebugLabel.setText (audioProcessor.getAutoGainDebugText(), juce::dontSendNotification);
 }
 
 void MorvVeltraneAudioProcessorEditor::componentVisibilityChanged (juce::Component& component)

@@ -79,8 +79,18 @@ private:
     int lastFeatureRevision = -1;
     MorvVeltraneAudioProcessor& audioProcessor;
 
-    // Pending changes of the parameters the window listens to, carried from any thread to the
-    // next asynchronous update on the message thread.
+    // Takes up the pending parameter changes below: from the asynchronous update posted on the
+    // message thread, and from the timer for changes made on any other thread.
+    void applyPendingParameterChanges();
+
+    // Pending changes of the parameters the window listens to. A change made on the message
+    // thread posts an asynchronous update; one made on another thread (the host's audio thread)
+    // only sets its flag, and the timer takes it up within pendingPollMilliseconds, since a post
+    // would lock the message queue and make a system call there.
+    static constexpr int pendingPollMilliseconds = 20;
+    // The auto-gain readout is refreshed every this many timer ticks (200 ms).
+    static constexpr int autoGainTextTicks = 10;
+    int ticksUntilAutoGainText = 0;
     std::atomic<bool> bypassPending { false };
     std::atomic<bool> cleanModePending { false };
     std::atomic<bool> clarityAutoGainPending { false };

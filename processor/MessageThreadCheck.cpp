@@ -16,7 +16,12 @@ MessageThreadCheck::~MessageThreadCheck()
 bool MessageThreadCheck::isMessageThread() const noexcept
 {
     const auto recorded = messageThread.load (std::memory_order_acquire);
-    return recorded != nullptr && recorded == juce::Thread::getCurrentThreadId();
+    if (recorded == nullptr || recorded != juce::Thread::getCurrentThreadId())
+        return false;
+
+    // The id matches: either this is the message thread, or a thread that took over the id of
+    // a recorded message thread that has since ended.
+    return juce::MessageManager::existsAndIsCurrentThread();
 }
 
 void MessageThreadCheck::noteIfMessageThread()

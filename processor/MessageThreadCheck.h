@@ -7,7 +7,9 @@
 // Tells whether the calling thread is the message thread, on any thread, the audio thread
 // included: one atomic load and a comparison with the caller's thread id (pthread_self on
 // Linux), no lock, no system call. JUCE's own answer (MessageManager::existsAndIsCurrentThread)
-// locks a mutex.
+// locks a mutex, so it is asked only when the ids match: a thread id is reused for a new thread
+// once its thread has ended, so a match alone does not prove that the caller is the message
+// thread. The audio thread never matches while the message thread lives, and so never locks.
 //
 // The id is learnt on the message thread: at construction when that runs there, otherwise by an
 // asynchronous update posted at construction, and again at every noteIfMessageThread made there.
@@ -23,7 +25,8 @@ public:
     MessageThreadCheck();
     ~MessageThreadCheck() override;
 
-    // Any thread; no lock, no system call, no allocation.
+    // Any thread. No lock, no system call and no allocation unless the caller's id is the
+    // recorded one; then JUCE confirms it, which locks.
     bool isMessageThread() const noexcept;
 
     // Records the calling thread when it is the message thread. Asks JUCE, which locks: never on

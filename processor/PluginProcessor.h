@@ -72,6 +72,9 @@ public:
     AbStateSlots& getStateSlots() noexcept { return *stateSlots; }
     const AbStateSlots& getStateSlots() const noexcept { return *stateSlots; }
 
+    // Whether the calling thread is the message thread. Any thread; no lock on the audio thread.
+    bool isOnMessageThread() const noexcept { return messageThread.isMessageThread(); }
+
     // The preset store; the editor keeps this plain pointer, never owning it.
     PresetManager* getPresetManager() const noexcept { return presetManager.get(); }
 

@@ -434,3 +434,49 @@ TEST (HostChangeReportThreads, Lv2ProcessorMadeOffTheMessageThreadReportsTheWind
     veltrane::test::pumpMessagesFor (50);
     EXPECT_EQ (counter.reports.load(), 1);
 }
+
+// A thread id is reused for a new thread once its thread has ended. A message thread that was
+// recorded, then ended while the message thread moved on (as JUCE's LV2 client moves it), must
+// not make a new thread with its old id count as the message thread: a parameter change made on
+// that thread is the host's, and is not reported back.
+TEST (HostChangeReportThreads, ANewThreadWithAnEndedMessageThreadsIdIsNotTheMessageThread)
+{
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    MessageThreadCheck messageThread;
+    HostChangeReporter reporter { *processor, messageThread, true };
+    ReportCounter host { *processor };
+    auto* messageManager = juce::MessageManager::getInstance();
+
+    juce::Thread::ThreadID endedMessageThread = nullptr;
+    std::thread ([&]
+    {
+        messageManager->setCurrentThreadAsMessageThread();
+        messageThread.noteIfMessageThread();
+        endedMessageThread = juce::Thread::getCurrentThreadId();
+    }).join();
+    messageManager->setCurrentThreadAsMessageThread();
+
+    bool reusedId = false, countedAsMessageThread = false;
+    for (int attempt = 0; attempt < 20 && ! reusedId; ++attempt)
+        std::thread ([&]
+        {
+            if (juce::Thread::getCurrentThreadId() != endedMessageThread)
+                return;
+            reusedId = true;
+            countedAsMessageThread = messageThread.isMessageThread();
+            processor->getValueTreeState().getParameter ("fetMix")->setValueNotifyingHost (0.5f);
+        }).join();
+    if (! reusedId)
+        GTEST_SKIP() << "the C library gave no new thread the ended thread's id";
+
+    veltrane::test::pumpMessagesFor (50);
+    EXPECT_FALSE (countedAsMessageThread);
+    EXPECT_EQ (host.reports.load(), 0);
+
+    // The message thread, once noted, is still told apart as before.
+    messageThread.noteIfMessageThread();
+    EXPECT_TRUE (messageThread.isMessageThread());
+    processor->getValueTreeState().getParameter ("fetMix")->setValueNotifyingHost (0.25f);
+    veltrane::test::pumpMessagesFor (50);
+    EXPECT_EQ (host.reports.load(), 1);
+}

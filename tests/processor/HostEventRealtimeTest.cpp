@@ -1,16 +1,20 @@
 // The host's parameter events in the LV2 build, on the host's audio thread: what they cost that
-// thread (locks, system calls) and what the window and the host hear of them afterwards.
+// thread (locks, system calls) and what the window and the host hear of them afterwards, with
+// the plug-in's window closed and open.
 //
 // JUCE's LV2 client applies each event inside its run call with setValueNotifyingHost, then
 // processes the block under the processor's callback lock. JUCE's own parameter code takes
 // locks of its own there (the parameter's listener lock, the parameter tree's listener lock);
 // those are measured on a plain JUCE processor with a parameter tree of the same kinds of
-// parameter, and the plug-in must take no more than that.
+// parameter, and the plug-in must take no more than that. With the window open, JUCE's slider
+// and button attachments post a message for each change of the parameter they are attached to,
+// whichever thread makes it: events on those parameters are left out of the count there.
 
 #include "AllocationCounter.h"
 #include "HostReportSupport.h"
 #include "RealtimeGuard.h"
 #include "SlotTestSupport.h"
+#include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -100,20 +104,24 @@ struct HostEvent
     const char* id;
     float value;
     const char* plainId;
-    bool dirtyAfter; // the live slot's state after the event
-    bool flips;      // the event turns the live slot clean or dirty
+    bool dirtyAfter;        // the live slot's state after the event
+    bool flips;             // the event turns the live slot clean or dirty
+    bool juceAttachedInWindow; // the open window has a JUCE attachment on the parameter
+    const char* windowShows; // the limiter mode button's text after the event, where it changes
 };
 
 const HostEvent hostEvents[] = {
-    { "FET leaves the preset: the slot turns dirty", ParamIDs::fetMix, 40.0f, "amount", true, true },
-    { "FET further", ParamIDs::fetMix, 60.0f, "amount", true, false },
-    { "a second knob moves", ParamIDs::globalMix, 80.0f, "amount", true, false },
-    { "the second knob back", ParamIDs::globalMix, 100.0f, "amount", true, false },
-    { "FET back: the slot is clean again", ParamIDs::fetMix, 0.0f, "amount", false, true },
-    { "the bypass on (no slot tracks it)", ParamIDs::bypassOn, 1.0f, "switch", false, false },
-    { "the bypass off", ParamIDs::bypassOn, 0.0f, "switch", false, false },
-    { "a choice, the limiter mode: dirty", ParamIDs::clipMode, 2.0f, "choice", true, true },
-    { "the limiter mode back: clean", ParamIDs::clipMode, 1.0f, "choice", false, true },
+    { "FET leaves the preset: the slot turns dirty", ParamIDs::fetMix, 40.0f, "amount", true, true, true, nullptr },
+    { "FET further", ParamIDs::fetMix, 60.0f, "amount", true, false, true, nullptr },
+    { "a second knob moves", ParamIDs::globalMix, 80.0f, "amount", true, false, true, nullptr },
+    { "the second knob back", ParamIDs::globalMix, 100.0f, "amount", true, false, true, nullptr },
+    { "FET back: the slot is clean again", ParamIDs::fetMix, 0.0f, "amount", false, true, true, nullptr },
+    { "the bypass on (no slot tracks it)", ParamIDs::bypassOn, 1.0f, "switch", false, false, true, nullptr },
+    { "the bypass off", ParamIDs::bypassOn, 0.0f, "switch", false, false, true, nullptr },
+    { "a choice, the limiter mode: dirty", ParamIDs::clipMode, 2.0f, "choice", true, true, false, "AGGRO" },
+    { "the limiter mode back: clean", ParamIDs::clipMode, 1.0f, "choice", false, true, false, "SAFE" },
+    { "a choice with no attachment in the window, the clean mode: dirty", ParamIDs::cleanMode, 2.0f, "choice", true, true, false, nullptr },
+    { "the clean mode back: clean", ParamIDs::cleanMode, 0.0f, "choice", false, true, false, nullptr },
 };
 constexpr int numHostEvents = (int) (sizeof (hostEvents) / sizeof (hostEvents[0]));
 
@@ -145,7 +153,23 @@ struct StepResult
     bool dirtyAfter = false;
     int broadcasts = 0;
     int reports = 0;
+    juce::String windowShows; // with the window open: the limiter mode button's text
 };
+
+// The plug-in's window is closed, or open (made as the host makes it; the window follows host
+// events through its timer and its attachments whether it is on screen or not).
+struct WindowCase
+{
+    const char* what;
+    bool open;
+};
+const WindowCase windowCases[] = { { "window closed", false }, { "window open", true } };
+
+// Whether an event is counted against the plain processor in this window case.
+bool countsLocksAndCalls (const HostEvent& e, const WindowCase& window)
+{
+    return ! (window.open && e.juceAttachedInWindow);
+}
 
 // Three passes over the events: a warm-up with blocks, the events alone, the events with a
 // block on each side. Every event is one step: the audio thread runs it while the message
@@ -163,10 +187,12 @@ struct Lv2HostEventsRun
 
     const StepResult& step (int pass, int event) const { return steps[(size_t) (pass * numHostEvents + event)]; }
 
-    Lv2HostEventsRun()
+    explicit Lv2HostEventsRun (bool windowOpen)
     {
         auto plugin = veltrane::test::makeProcessorAs (juce::AudioProcessor::wrapperType_LV2);
         auto plain = makePlainLv2Processor();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (windowOpen ? plugin->createEditor() : nullptr);
+        auto* ourEditor = dynamic_cast<MorvVeltraneAudioProcessorEditor*> (editor.get());
         slot_test::BroadcastCounter window (*plugin);
         veltrane::test::HostReportCounter host (*plugin);
         veltrane::test::pumpMessagesFor (50);
@@ -241,11 +267,16 @@ struct Lv2HostEventsRun
                 std::this_thread::sleep_for (std::chrono::microseconds (200));
 
             // The window hears a flip within a few timer ticks; then nothing more may come.
-            if (hostEvents[s % numHostEvents].flips)
+            const auto& event = hostEvents[s % numHostEvents];
+            if (event.flips)
                 veltrane::test::pumpMessagesUntil ([&] { return window.count > broadcastsBefore; }, 1000);
+            if (ourEditor != nullptr && event.windowShows != nullptr)
+                veltrane::test::pumpMessagesUntil ([&] { return ourEditor->clipModeButton.getButtonText() == event.windowShows; }, 1000);
             veltrane::test::pumpMessagesFor (60);
 
             auto& result = steps[(size_t) s];
+            if (ourEditor != nullptr)
+                result.windowShows = ourEditor->clipModeButton.getButtonText();
             result.dirtyAfter = plugin->getStateSlots().isSlotDirty (plugin->getStateSlots().isStateA() ? 0 : 1);
             result.broadcasts = window.count - broadcastsBefore;
             result.reports = host.reports.load() - reportsBefore;
@@ -261,6 +292,9 @@ struct Lv2HostEventsRun
         veltrane::test::pumpMessagesFor (60);
         windowEditBroadcasts = window.count - broadcastsBefore;
         windowEditReports = host.reports.load() - reportsBefore;
+
+        editor.reset();
+        veltrane::test::pumpMessagesFor (30);
     }
 };
 
@@ -417,21 +451,28 @@ TEST (HostEventsRealtime, LockCountSeesAMessagePostedFromTheWatchedThread)
 }
 
 //==============================================================================
-// No event, with or without the blocks around it, makes a system call on the audio thread: no
-// message is posted from there, whatever the event does to the live slot.
+// No event, with or without the blocks around it, with the window closed or open, makes a
+// system call on the audio thread: no message is posted from there, whatever the event does to
+// the live slot.
 TEST (HostEventsRealtime, Lv2HostParameterEventsMakeNoSystemCall)
 {
-    const Lv2HostEventsRun run;
-    if (! run.unavailable.empty())
-        GTEST_SKIP() << run.unavailable;
+    for (const auto& window : windowCases)
+    {
+        const Lv2HostEventsRun run (window.open);
+        if (! run.unavailable.empty())
+            GTEST_SKIP() << run.unavailable;
 
-    for (int pass = 1; pass < Lv2HostEventsRun::passes; ++pass)
-        for (int e = 0; e < numHostEvents; ++e)
-        {
-            const auto& step = run.step (pass, e);
-            EXPECT_EQ (step.syscalls.count, 0) << hostEvents[e].what << (Lv2HostEventsRun::withBlocks (pass) ? ", with blocks" : "")
-                                               << ": " << step.syscalls.describe();
-        }
+        for (int pass = 1; pass < Lv2HostEventsRun::passes; ++pass)
+            for (int e = 0; e < numHostEvents; ++e)
+            {
+                if (! countsLocksAndCalls (hostEvents[e], window))
+                    continue;
+                const auto& step = run.step (pass, e);
+                EXPECT_EQ (step.syscalls.count, 0) << window.what << ", " << hostEvents[e].what
+                                                   << (Lv2HostEventsRun::withBlocks (pass) ? ", with blocks" : "") << ": "
+                                                   << step.syscalls.describe();
+            }
+    }
 }
 
 // Every event takes exactly the locks JUCE's own parameter code takes for it in a plain
@@ -442,41 +483,55 @@ TEST (HostEventsRealtime, Lv2HostParameterEventsTakeOnlyJucesOwnLocks)
     if (! ScopedLockCount::available())
         GTEST_SKIP() << ScopedLockCount::unavailableReason();
 
-    const Lv2HostEventsRun run;
-    if (! run.unavailable.empty())
-        GTEST_SKIP() << run.unavailable;
+    for (const auto& window : windowCases)
+    {
+        const Lv2HostEventsRun run (window.open);
+        if (! run.unavailable.empty())
+            GTEST_SKIP() << run.unavailable;
 
-    for (int pass = 1; pass < Lv2HostEventsRun::passes; ++pass)
-        for (int e = 0; e < numHostEvents; ++e)
-        {
-            const auto& step = run.step (pass, e);
-            const auto what = std::string (hostEvents[e].what) + (Lv2HostEventsRun::withBlocks (pass) ? ", with blocks" : "");
-            EXPECT_GT (step.plainLocks.mutexLocks, 0u) << what << ": JUCE's own lock was not seen";
-            EXPECT_EQ (step.locks.mutexLocks, step.plainLocks.mutexLocks) << what;
-            EXPECT_EQ (step.locks.otherLocks, step.plainLocks.otherLocks) << what;
-            EXPECT_EQ (step.allocations, step.plainAllocations) << what;
-        }
+        for (int pass = 1; pass < Lv2HostEventsRun::passes; ++pass)
+            for (int e = 0; e < numHostEvents; ++e)
+            {
+                if (! countsLocksAndCalls (hostEvents[e], window))
+                    continue;
+                const auto& step = run.step (pass, e);
+                const auto what = std::string (window.what) + ", " + hostEvents[e].what
+                                  + (Lv2HostEventsRun::withBlocks (pass) ? ", with blocks" : "");
+                EXPECT_GT (step.plainLocks.mutexLocks, 0u) << what << ": JUCE's own lock was not seen";
+                EXPECT_EQ (step.locks.mutexLocks, step.plainLocks.mutexLocks) << what;
+                EXPECT_EQ (step.locks.otherLocks, step.plainLocks.otherLocks) << what;
+                EXPECT_EQ (step.allocations, step.plainAllocations) << what;
+            }
+    }
 }
 
 // What the events do is still heard: each one that turns the live slot clean or dirty gives the
-// window one change broadcast, the others none; the host, which made them, is not told of them;
-// and a change made in the window afterwards is reported to the host as before.
+// window one change broadcast, the others none; an open window shows the new limiter mode; the
+// host, which made the events, is not told of them; and a change made in the window afterwards
+// is reported to the host as before.
 TEST (HostEventsRealtime, Lv2HostParameterEventsReachTheWindowButAreNotReportedBack)
 {
-    const Lv2HostEventsRun run;
-    if (! run.unavailable.empty())
-        GTEST_SKIP() << run.unavailable;
+    for (const auto& window : windowCases)
+    {
+        const Lv2HostEventsRun run (window.open);
+        if (! run.unavailable.empty())
+            GTEST_SKIP() << run.unavailable;
 
-    for (int pass = 0; pass < Lv2HostEventsRun::passes; ++pass)
-        for (int e = 0; e < numHostEvents; ++e)
-        {
-            const auto& step = run.step (pass, e);
-            const auto& event = hostEvents[e];
-            const auto what = std::string (event.what) + ", pass " + std::to_string (pass);
-            EXPECT_EQ (step.dirtyAfter, event.dirtyAfter) << what;
-            EXPECT_EQ (step.broadcasts, event.flips ? 1 : 0) << what;
-            EXPECT_EQ (step.reports, 0) << what;
-        }
-    EXPECT_EQ (run.windowEditReports, 1);
-    EXPECT_EQ (run.windowEditBroadcasts, 1);
+        for (int pass = 0; pass < Lv2HostEventsRun::passes; ++pass)
+            for (int e = 0; e < numHostEvents; ++e)
+            {
+                const auto& step = run.step (pass, e);
+                const auto& event = hostEvents[e];
+                const auto what = std::string (window.what) + ", " + event.what + ", pass " + std::to_string (pass);
+                EXPECT_EQ (step.dirtyAfter, event.dirtyAfter) << what;
+                EXPECT_EQ (step.broadcasts, event.flips ? 1 : 0) << what;
+                EXPECT_EQ (step.reports, 0) << what;
+                if (window.open && event.windowShows != nullptr)
+                {
+                    EXPECT_EQ (step.windowShows, event.windowShows) << what;
+                }
+            }
+        EXPECT_EQ (run.windowEditReports, 1) << window.what;
+        EXPECT_EQ (run.windowEditBroadcasts, 1) << window.what;
+    }
 }
