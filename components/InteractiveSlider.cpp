@@ -169,23 +169,41 @@ InteractiveSlider::~InteractiveSlider()
     retiredLabels.clear();
 }
 
-void InteractiveSlider::applyDragSensitivity (const juce::MouseEvent& e)
+int InteractiveSlider::dragPixelsFor (const juce::MouseEvent& e) const noexcept
 {
-    setMouseDragSensitivity (e.mods.isShiftDown() ? fineDragPixels : dragPixels);
+    return e.mods.isShiftDown() ? fineDragPixels : dragPixels;
 }
 
 void InteractiveSlider::mouseDown (const juce::MouseEvent& e)
 {
-    applyDragSensitivity (e);
+    dragPixelsNow = dragPixelsFor (e);
+    setMouseDragSensitivity (dragPixelsNow);
+    dragStart = lastDragPosition = e.position;
+    dragOffsetX = 0.0f;
     juce::Slider::mouseDown (e);
+    dragStartProportion = valueToProportionOfLength (getValue());
     showReadout();
 }
 
 void InteractiveSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    applyDragSensitivity (e);
-    if (isEnabled())
-        juce::Slider::mouseDrag (e);
+    if (! isEnabled())
+        return;
+
+    if (const auto pixels = dragPixelsFor (e); pixels != dragPixelsNow)
+    {
+        // JUCE's measure: the start's proportion plus the pointer's way right and up, over the
+        // sensitivity. Chosen so that it gives the current value's proportion at the previous
+        // position; this move then counts at the new sensitivity.
+        const auto travelled = valueToProportionOfLength (getValue()) - dragStartProportion;
+        const auto pointerWay = (lastDragPosition.x - dragStart.x) + (dragStart.y - lastDragPosition.y);
+        dragOffsetX = (float) (travelled * pixels) - pointerWay;
+        dragPixelsNow = pixels;
+        setMouseDragSensitivity (pixels);
+    }
+
+    lastDragPosition = e.position;
+    juce::Slider::mouseDrag (e.withNewPosition (e.position.translated (dragOffsetX, 0.0f)));
 }
 
 void InteractiveSlider::mouseUp (const juce::MouseEvent& e)

@@ -76,7 +76,7 @@ public:
 
 private:
     void timerCallback() override;
-    void applyDragSensitivity (const juce::MouseEvent&);
+    int dragPixelsFor (const juce::MouseEvent&) const noexcept;
     void commitInlineEdit (const juce::String& typedText);
     void inlineEditorHidden (InlineEditLabel& label);
     void retireLabel (InlineEditLabel& label);
@@ -88,6 +88,15 @@ private:
     bool inlineEditActive = false;
     int dragPixels = 500;
     int fineDragPixels = 4000;
+
+    // The drag in progress. JUCE measures a drag from where it began, at one sensitivity: when
+    // Shift is pressed or released part-way, the pointer's position handed to JUCE is shifted
+    // sideways so that its measure gives the current value at that moment, and the value goes
+    // on from there at the new sensitivity.
+    int dragPixelsNow = 500;
+    juce::Point<float> dragStart, lastDragPosition;
+    double dragStartProportion = 0.0;
+    float dragOffsetX = 0.0f;
     float inlineFontHeight = 18.0f;
     double valueBeforeEdit = 0.0;
     bool editCommitted = false;

@@ -6,6 +6,7 @@
 #include "support/TestWindow.h"
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -184,20 +185,59 @@ TEST_F (KnobInlineEdit, DeletingTheKnobWithAReturnPendingIsSafe)
     EXPECT_EQ (valueChanges, 0);
 }
 
-TEST_F (KnobInlineEdit, ShiftDragIsEightTimesFiner)
+// Shift makes a drag eight times finer, from the moment it is pressed: pressed or released
+// part-way, the value goes on from where it is, at the new fineness, without a jump.
+TEST_F (KnobInlineEdit, ShiftDragIsEightTimesFinerFromWhereTheValueIs)
 {
-    slider->setValue (0.0, juce::dontSendNotification);
-    const auto from = knobCentre();
-    window->drag (from, from.translated (0.0f, -50.0f));
-    const auto coarse = slider->getValue();
+    struct Leg
+    {
+        float pixelsUp;
+        bool shift;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Leg> legs;
+    };
+    // 500 pixels, or 4000 with Shift, for the 48 dB range.
+    const Case cases[] = {
+        { "a plain drag", { { 50.0f, false } } },
+        { "a Shift drag", { { 50.0f, true } } },
+        { "Shift pressed part-way", { { 30.0f, false }, { 20.0f, true } } },
+        { "Shift released part-way", { { 30.0f, true }, { 20.0f, false } } },
+        { "Shift pressed, then released", { { 20.0f, false }, { 20.0f, true }, { 20.0f, false } } },
+    };
 
-    slider->setValue (0.0, juce::dontSendNotification);
-    window->drag (from, from.translated (0.0f, -50.0f), juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
-    const auto fine = slider->getValue();
+    const auto shiftFor = [] (bool shift) { return juce::ModifierKeys (shift ? juce::ModifierKeys::shiftModifier : 0); };
+    for (const auto& c : cases)
+    {
+        slider->setValue (0.0, juce::dontSendNotification);
+        auto at = knobCentre();
+        window->move (at);
+        window->press (at, shiftFor (c.legs.front().shift).withFlags (juce::ModifierKeys::leftButtonModifier));
 
-    // 50 of 500 pixels, and 50 of 4000 pixels, for the 48 dB range.
-    EXPECT_NEAR (coarse, 48.0 * 50.0 / 500.0, 0.05);
-    EXPECT_NEAR (fine, 48.0 * 50.0 / 4000.0, 0.01);
+        double expected = 0.0;
+        for (const auto& leg : c.legs)
+        {
+            const auto held = shiftFor (leg.shift).withFlags (juce::ModifierKeys::leftButtonModifier);
+            const auto before = slider->getValue();
+            const auto step = leg.pixelsUp / 10.0f;
+            for (int i = 0; i < 10; ++i)
+            {
+                at = at.translated (0.0f, -step);
+                window->press (at, held);
+                if (i == 0)
+                {
+                    // The first move at the new fineness goes one step on from where it was.
+                    EXPECT_NEAR (slider->getValue(), before + 48.0 * step / (leg.shift ? 4000.0 : 500.0), 0.01) << c.what;
+                }
+            }
+            expected += 48.0 * leg.pixelsUp / (leg.shift ? 4000.0 : 500.0);
+            EXPECT_NEAR (slider->getValue(), expected, 0.02) << c.what;
+        }
+        window->release (at, shiftFor (c.legs.back().shift));
+        EXPECT_NEAR (slider->getValue(), expected, 0.02) << c.what;
+    }
 }
 
 TEST_F (KnobInlineEdit, ReadoutStaysAfterReleaseThenFades)
