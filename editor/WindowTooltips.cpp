@@ -1,20 +1,65 @@
 #include "editor/WindowTooltips.h"
 
-WindowTooltips::WindowTooltips (juce::Component& window, int delayMilliseconds)
-    : juce::TooltipWindow (&window, delayMilliseconds)
+#include "editor/NativePointer.h"
+
+WindowTooltips::WindowTooltips (juce::Component& windowToShowTipsIn, int delayMilliseconds)
+    : juce::TooltipWindow (&windowToShowTipsIn, delayMilliseconds), window (windowToShowTipsIn)
 {
     // The tip comes to the front when it shows (TooltipWindow::displayTip); while hidden it keeps
     // its place, so a dialog raised over the window is still the window's top child.
     setAlwaysOnTop (false);
 }
 
+WindowTooltips::~WindowTooltips()
+{
+    cancelPendingUpdate();
+}
+
+// Asked by the tooltip's timer, only while JUCE believes the pointer is over one of the window's
+// components.
 juce::String WindowTooltips::getTipFor (juce::Component& component)
 {
     if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() || component.isCurrentlyBlockedByAnotherModalComponent())
         return {};
 
+    if (! isPointerReallyOver (component))
+    {
+        triggerAsyncUpdate();
+        return {};
+    }
+
     if (auto* client = dynamic_cast<juce::TooltipClient*> (&component))
         return client->getTooltip();
 
     return {};
+}
+
+bool WindowTooltips::isPointerReallyOver (juce::Component& component) const
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr || ! component.isShowing())
+        return false;
+
+    const auto pointer = pointerInVisiblePeer (*peer);
+    return pointer.has_value() && component.getLocalBounds().toFloat().contains (component.getLocalPoint (&peer->getComponent(), *pointer));
+}
+
+void WindowTooltips::handleAsyncUpdate()
+{
+    auto* peer = window.getPeer();
+    const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    if (peer == nullptr || mouse.isDragging())
+        return;
+
+    auto* under = mouse.getComponentUnderMouse();
+    if (under == nullptr || under->getPeer() != peer || isPointerReallyOver (*under))
+        return;
+
+    // A move to just outside the window: JUCE finds no component under the pointer there and
+    // sends the exits that the window system did not.
+    const auto outside = juce::Point<float> (-1.0f, -1.0f);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, outside,
+                            juce::ModifierKeys::currentModifiers.withoutMouseButtons(),
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
 }

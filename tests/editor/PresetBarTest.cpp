@@ -218,6 +218,23 @@ TEST_F (PresetBarTest, RestingThePointerOnThePresetNameShowsItsId)
     // Off the name (over the background, which has no tip) it goes.
     fixture.window->move ({ 20.0f, 590.0f });
     EXPECT_TRUE (pumpMessagesUntil ([&] { return ! tip.isVisible(); }, 2000));
+
+    // A host holds the window inside its own, hides that under a showing tip, and shows it again
+    // once the pointer is elsewhere; nothing tells JUCE that the pointer left. The tip goes with
+    // the window, and the window comes back with neither tip nor hover until the pointer rests on
+    // something again.
+    ASSERT_TRUE (fixture.window->setInHostWindowShowing (true));
+    fixture.window->move (fixture.centreInWindow (editor.presetDisplayButton));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return tip.isVisible(); }, 4000));
+    ASSERT_TRUE (fixture.window->setInHostWindowShowing (false));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! tip.isVisible(); }, 1000)) << "the tip outlived its window";
+
+    const auto elsewhere = fixture.window->localPointToGlobal (juce::Point<float> ((float) fixture.window->getWidth() + 60.0f, 60.0f));
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (elsewhere);
+    ASSERT_TRUE (fixture.window->setInHostWindowShowing (true));
+    pumpMessagesFor (1500);
+    EXPECT_FALSE (tip.isVisible()) << "a tip came back with the window";
+    EXPECT_EQ (editor.presetDisplayButton.getHoverLevel(), 0.0f) << "the name kept its hover";
 }
 
 TEST_F (PresetBarTest, LiveIdWhoseFileIsGoneShowsTheDefaultAndKeepsTheId)

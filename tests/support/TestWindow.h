@@ -52,6 +52,54 @@ public:
             internAtom (display, name, 0);
     }
 
+    // A window of a host's own, made around `window` at its place on the screen, as a host puts
+    // a plug-in's window inside its own. Returns the new window (0 on failure).
+    unsigned long wrapInHostWindow (unsigned long window, int x, int y, unsigned int width, unsigned int height)
+    {
+        using RootWindow = unsigned long (*) (void*);
+        using Create = unsigned long (*) (void*, unsigned long, int, int, unsigned int, unsigned int, unsigned int, unsigned long, unsigned long);
+        using Reparent = int (*) (void*, unsigned long, unsigned long, int, int);
+        auto rootWindow = reinterpret_cast<RootWindow> (symbol ("XDefaultRootWindow"));
+        auto create = reinterpret_cast<Create> (symbol ("XCreateSimpleWindow"));
+        auto reparent = reinterpret_cast<Reparent> (symbol ("XReparentWindow"));
+        if (rootWindow == nullptr || create == nullptr || reparent == nullptr)
+            return 0;
+
+        const auto host = create (display, rootWindow (display), x, y, width, height, 0, 0, 0);
+        reparent (display, window, host, 0, 0);
+        setMapped (host, true);
+        return host;
+    }
+
+    // Takes `window` back out of the host's window, to the screen, and destroys the host's.
+    void unwrap (unsigned long window, unsigned long host, int x, int y)
+    {
+        using RootWindow = unsigned long (*) (void*);
+        using Reparent = int (*) (void*, unsigned long, unsigned long, int, int);
+        using Destroy = int (*) (void*, unsigned long);
+        auto rootWindow = reinterpret_cast<RootWindow> (symbol ("XDefaultRootWindow"));
+        auto reparent = reinterpret_cast<Reparent> (symbol ("XReparentWindow"));
+        auto destroy = reinterpret_cast<Destroy> (symbol ("XDestroyWindow"));
+        if (rootWindow == nullptr || reparent == nullptr || destroy == nullptr)
+            return;
+
+        reparent (display, window, rootWindow (display), x, y);
+        destroy (display, host);
+        sync();
+    }
+
+    // Maps or unmaps a window behind JUCE's back, and waits until the server has done it.
+    bool setMapped (unsigned long window, bool mapped)
+    {
+        using MapRequest = int (*) (void*, unsigned long);
+        auto request = reinterpret_cast<MapRequest> (symbol (mapped ? "XMapWindow" : "XUnmapWindow"));
+        if (request == nullptr)
+            return false;
+
+        request (display, window);
+        return sync();
+    }
+
     // Runs after main, once JUCE has closed its own connection. libX11 stays loaded: unloading
     // it would turn the caches it keeps for the process (keyboard, locale) into unreachable
     // memory that LeakSanitizer reports.
@@ -62,6 +110,18 @@ public:
     }
 
 private:
+    void* symbol (const char* name) const { return display != nullptr ? ::dlsym (lib, name) : nullptr; }
+
+    bool sync()
+    {
+        using Sync = int (*) (void*, int);
+        auto xSync = reinterpret_cast<Sync> (symbol ("XSync"));
+        if (xSync == nullptr)
+            return false;
+        xSync (display, 0);
+        return true;
+    }
+
     using CloseDisplay = int (*) (void*);
     void* lib = nullptr;
     void* display = nullptr;
@@ -124,6 +184,12 @@ public:
 
     ~TestWindow() override
     {
+        if (hostWindow != 0)
+        {
+            const auto area = getScreenBounds();
+            detail::windowManagerAtoms.unwrap ((unsigned long) (juce::pointer_sized_uint) peer().getNativeHandle(), hostWindow, area.getX(),
+                                              area.getY());
+        }
         removeFromDesktop();
     }
 
@@ -207,6 +273,25 @@ public:
         send (to, modifiers);
     }
 
+    // Puts the window inside a window of a host's own, as a host holds a plug-in's window, and
+    // hides or shows that window behind JUCE's back, as a host does when its plug-in window is
+    // closed and reopened: nothing tells JUCE that the pointer left. The window goes back to
+    // the screen when it closes.
+    bool setInHostWindowShowing (bool showing)
+    {
+        const auto native = (unsigned long) (juce::pointer_sized_uint) peer().getNativeHandle();
+        if (hostWindow == 0)
+        {
+            const auto area = getScreenBounds();
+            hostWindow = detail::windowManagerAtoms.wrapInHostWindow (native, area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                                                                      (unsigned int) area.getHeight());
+            if (hostWindow == 0)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        }
+        return detail::windowManagerAtoms.setMapped (hostWindow, showing);
+    }
+
     std::vector<juce::KeyPress> keysReceived;
 
 private:
@@ -224,5 +309,6 @@ private:
     }
 
     juce::int64 eventTime = juce::Time::currentTimeMillis();
+    unsigned long hostWindow = 0;
 };
 } // namespace veltrane::test
