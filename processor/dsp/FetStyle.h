@@ -28,7 +28,7 @@ public:
     // Detector and smoothing constants, from the sample rate of the last prepare.
     float cleanAttack = 0.0f;     // 1 ms
     float release = 0.0f;         // 35 ms
-    float cleanRelease = 0.0f;    // 35 ms raised to 0.71428573 (about 25 ms)
+    float cleanRelease = 0.0f;    // the 35 ms coefficient raised to 0.71428573 (= 25 / 35): a 49 ms release
     float cleanGainSmoothing = 0.0f; // increment of a 2 ms one-pole
     float fastAttack = 0.0f;      // 0.1 ms
 

@@ -6,9 +6,14 @@
 #include "editor/UserManual.h"
 #include "support/TestHelpers.h"
 
+#include "BinaryData.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
+#include <utility>
+#include <vector>
 
 using veltrane::test::currentHome;
 
@@ -42,22 +47,84 @@ void expectLeadsToTheAboutSection (const juce::File& page)
     EXPECT_TRUE (html.contains ("Veltrane " JucePlugin_VersionString)) << html;
 }
 
-// The fonts built into the plug-in, each with the copyright line of its licence text.
+// The copyright notice (name 0) of a TrueType font, from the Windows (UTF-16, big-endian) record
+// of its name table; empty when there is none.
+juce::String copyrightInFont (const char* font, int size)
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (font);
+    const auto u16 = [&] (int at) { return at >= 0 && at + 2 <= size ? (int) juce::ByteOrder::bigEndianShort (bytes + at) : -1; };
+    const auto u32 = [&] (int at) { return at >= 0 && at + 4 <= size ? (int) juce::ByteOrder::bigEndianInt (bytes + at) : -1; };
+
+    for (int table = 0; table < u16 (4); ++table)
+    {
+        const int record = 12 + 16 * table;
+        if (record + 16 > size || std::memcmp (bytes + record, "name", 4) != 0)
+            continue;
+        const int names = u32 (record + 8);
+        const int strings = names + u16 (names + 4);
+        for (int i = 0; i < u16 (names + 2); ++i)
+        {
+            const int entry = names + 6 + 12 * i;
+            if (u16 (entry) != 3 || u16 (entry + 6) != 0)
+                continue;
+            juce::String text;
+            for (int at = strings + u16 (entry + 10), end = at + u16 (entry + 8); at + 1 < end && u16 (at) > 0; at += 2)
+                text += (juce::juce_wchar) u16 (at);
+            return text;
+        }
+    }
+    return {};
+}
+
+// The fonts built into the plug-in, by family: the licence text and the font files it covers.
 struct FontLicence
 {
     const char* fileName;
-    const char* copyright;
+    std::vector<std::pair<const char*, int>> fonts;
+
+    // The copyright line the font files give, the same for the whole family.
+    juce::String copyright() const
+    {
+        juce::StringArray lines;
+        for (const auto& [data, size] : fonts)
+            lines.addIfNotAlreadyThere (copyrightInFont (data, size));
+        EXPECT_EQ (lines.size(), 1) << fileName << ": " << lines.joinIntoString (" | ");
+        return lines[0];
+    }
 };
 const FontLicence fontLicences[] = {
-    { "OFL-Montserrat.txt", "Copyright 2024 The Montserrat.Git Project Authors (https://github.com/JulietaUla/Montserrat.git)" },
-    { "OFL-Jost.txt", "Copyright 2020 The Jost Project Authors (https://github.com/indestructible-type)" },
+    { "OFL-Montserrat.txt", { { BinaryData::MontserratMedium_ttf, BinaryData::MontserratMedium_ttfSize },
+                              { BinaryData::MontserratBold_ttf, BinaryData::MontserratBold_ttfSize },
+                              { BinaryData::MontserratLight_ttf, BinaryData::MontserratLight_ttfSize } } },
+    { "OFL-Jost.txt", { { BinaryData::JostBlack_ttf, BinaryData::JostBlack_ttfSize } } },
 };
 
-// The whole SIL Open Font License 1.1 follows the font's copyright line, not a mention of it.
+// The text of some HTML as it reads: without its tags, each run of white space one space.
+juce::String readableText (const juce::String& html)
+{
+    juce::String text;
+    bool inTag = false;
+    for (auto p = html.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == '<' || c == '>')
+            inTag = c == '<';
+        else if (! inTag)
+            text += c;
+    }
+    auto words = juce::StringArray::fromTokens (text, " \t\r\n", {});
+    words.removeEmptyStrings();
+    return words.joinIntoString (" ");
+}
+
+// The whole SIL Open Font License 1.1 follows the copyright line of the font files, not a
+// mention of it.
 void expectFullFontLicence (const juce::File& text, const FontLicence& font)
 {
     const auto licence = text.loadFileAsString();
-    EXPECT_TRUE (licence.startsWith (font.copyright)) << font.fileName;
+    const auto copyright = font.copyright();
+    ASSERT_TRUE (copyright.startsWith ("Copyright ")) << font.fileName << ": " << copyright;
+    EXPECT_TRUE (licence.startsWith (copyright + "\n")) << font.fileName << " does not start with " << copyright;
     for (const auto* section : { "SIL OPEN FONT LICENSE Version 1.1 - 26 February 2007", "PREAMBLE", "DEFINITIONS",
                                  "PERMISSION & CONDITIONS", "TERMINATION", "DISCLAIMER" })
         EXPECT_TRUE (licence.contains (section)) << font.fileName << " lacks " << section;
@@ -142,8 +209,9 @@ TEST (UserManual, WithoutAWebSiteManualOpensThePageWrittenIntoTheUsersFolderAndW
     }
 
     // Everything written lies in the manual's own folder: the page, its pictures, the page that
-    // leads to its About section and the fonts' licence texts, each the whole licence.
-    std::set<juce::String> expected { "veltrane-manual.html", "veltrane-about.html" };
+    // leads to its About section, the third-party notices and the fonts' licence texts, each the
+    // whole licence.
+    std::set<juce::String> expected { "veltrane-manual.html", "veltrane-about.html", "THIRD-PARTY-NOTICES.txt" };
     for (const auto& picture : pictures)
         expected.insert (picture);
     for (const auto& font : fontLicences)
@@ -163,14 +231,19 @@ TEST (UserManual, WithoutAWebSiteManualOpensThePageWrittenIntoTheUsersFolderAndW
     expectLeadsToTheAboutSection (website.getLocalFile());
     ASSERT_TRUE (html.contains ("id=\"about\""));
     const auto about = html.fromFirstOccurrenceOf ("id=\"about\"", false, false);
-    for (const auto* text : { "Veltrane " JucePlugin_VersionString, "morvDSP", "Montserrat", "Jost", "SIL Open Font License",
-                              "JUCE", "GNU General Public License, version 3", "<code>LICENSE</code>", "ISC",
-                              "Google Highway", "Apache License" })
+    for (const auto* text : { "Veltrane " JucePlugin_VersionString, "morvDSP", "Copyright (C) 2026 morvDSP", "Montserrat",
+                              "Jost", "SIL Open Font License", "JUCE", "GNU General Public License, version 3",
+                              "<code>LICENSE</code>", "ISC", "Google Highway", "Apache License" })
         EXPECT_TRUE (about.contains (text)) << text;
 
-    // It links to the fonts' licence texts beside it, and every web address in it is a link.
+    // It links to the fonts' licence texts and the third-party notices beside it, gives each
+    // font's copyright as the font files do, and every web address in it is a link.
+    EXPECT_TRUE (about.contains ("<a href=\"THIRD-PARTY-NOTICES.txt\">"));
     for (const auto& font : fontLicences)
+    {
         EXPECT_TRUE (about.contains ("<a href=\"" + juce::String (font.fileName) + "\">")) << font.fileName;
+        EXPECT_TRUE (readableText (about).contains (font.copyright())) << font.copyright();
+    }
     EXPECT_EQ (addressesThatAreNoLinks (about).joinIntoString (", "), "");
 }
 

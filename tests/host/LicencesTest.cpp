@@ -11,9 +11,11 @@
 #include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -206,6 +208,101 @@ TEST (BundledLicences, TheVst3AndLv2BundlesCarryTheProductAndFontLicences)
             const auto copy = folder.getChildFile (text.getFileName());
             ASSERT_TRUE (copy.existsAsFile()) << text.getFileName();
             EXPECT_TRUE (copy.hasIdenticalContentTo (text)) << text.getFileName();
+        }
+    }
+}
+
+// Each bundle's THIRD-PARTY-NOTICES.txt gives the notices of the code its own binary contains, and
+// no others; the copy the plug-in writes beside its manual gives all of them. A notice is known by
+// its copyright line (the first marker, which must be absent where the notice is not needed) and
+// the license's own words. Where the code is specific to a format, a string that only that code
+// puts into a binary shows that the table's columns match what was built.
+TEST (BundledLicences, EachBundleCarriesTheThirdPartyNoticesOfItsOwnBinary)
+{
+    struct Notice
+    {
+        const char* code;
+        std::vector<const char*> markers;
+        bool vst3, lv2, manual;
+        const char* inBinaryAs; // nullptr: in every binary
+    };
+    const Notice notices[] = {
+        { "JUCE's core, events, audio basics and audio devices modules (ISC)",
+          { "Copyright (c) 2022 - Raw Material Software Limited", "provided under the terms of the ISC license",
+            "this permission notice appear in all copies" },
+          true, true, true, nullptr },
+        { "the VST 3 SDK's base and public.sdk (BSD 3-clause)",
+          { "(c) 2021, Steinberg Media Technologies GmbH, All Rights Reserved",
+            "Redistributions in binary form must reproduce the above copyright notice",
+            "Neither the name of the Steinberg Media Technologies nor the names of its", "POSSIBILITY OF SUCH DAMAGE" },
+          true, false, true, "N9Steinberg3Vst" },
+        { "the LV2 headers (ISC)",
+          { "Copyright 2006-2012 Steve Harris, David Robillard.", "this permission notice appear in all copies",
+            "THE AUTHOR DISCLAIMS ALL WARRANTIES" },
+          false, true, true, "http://lv2plug.in/ns/ext/atom#" },
+        { "serd's header (ISC)", { "Copyright 2011-2021 David Robillard <d@drobilla.net>" }, false, true, true,
+          "http://lv2plug.in/ns/ext/atom#" },
+        { "Google Highway (Apache License 2.0)",
+          { "Copyright 2019-2022 Google LLC", "Apache License\n                           Version 2.0, January 2004",
+            "4. Redistribution.", "END OF TERMS AND CONDITIONS" },
+          true, true, true, nullptr },
+        { "the logf table and polynomial of Arm's optimized-routines (MIT)",
+          { "Copyright (c) Arm Limited.", "Permission is hereby granted, free of charge",
+            "The above copyright notice and this permission notice shall be included" },
+          true, true, true, nullptr },
+        { "the Stack Blur tables", { "Stack Blur (Mario Klingemann)" }, true, true, true, nullptr },
+    };
+
+    struct Place
+    {
+        const char* name;
+        juce::File notices;
+        juce::File binary;
+        bool Notice::*needs;
+    };
+    const Place places[] = {
+        { "VST3", juce::File (VELTRANE_VST3_BINARY_DIR).getSiblingFile ("Resources").getChildFile ("THIRD-PARTY-NOTICES.txt"),
+          builtBinary ("VST3"), &Notice::vst3 },
+        { "LV2", juce::File (VELTRANE_LV2_BUNDLE_DIR).getChildFile ("THIRD-PARTY-NOTICES.txt"), builtBinary ("LV2"), &Notice::lv2 },
+        { "beside the manual", juce::File (VELTRANE_MANUAL_NOTICES), {}, &Notice::manual },
+    };
+
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE (place.name);
+        ASSERT_TRUE (place.notices.existsAsFile()) << place.notices.getFullPathName();
+        const auto text = place.notices.loadFileAsString();
+        EXPECT_TRUE (text.contains ("Copyright (C) 2026 morvDSP")) << "the product's own copyright line";
+
+        juce::MemoryBlock binary;
+        if (place.binary != juce::File())
+        {
+            ASSERT_TRUE (place.binary.loadFileAsData (binary)) << place.binary.getFullPathName();
+        }
+
+        for (const auto& notice : notices)
+        {
+            const bool needed = notice.*(place.needs);
+            if (needed)
+            {
+                for (const auto* marker : notice.markers)
+                    EXPECT_TRUE (text.contains (marker)) << notice.code << " lacks: " << marker;
+            }
+            else
+            {
+                EXPECT_FALSE (text.contains (notice.markers.front())) << notice.code << " is not in this binary";
+            }
+
+            if (notice.inBinaryAs != nullptr && binary.getSize() > 0)
+            {
+                const juce::String marker (notice.inBinaryAs);
+                const bool inBinary = std::search (static_cast<const char*> (binary.getData()),
+                                                   static_cast<const char*> (binary.getData()) + binary.getSize(),
+                                                   marker.toRawUTF8(), marker.toRawUTF8() + marker.getNumBytesAsUTF8())
+                                      != static_cast<const char*> (binary.getData()) + binary.getSize();
+                EXPECT_EQ (inBinary, needed) << notice.code << ": the binary " << (inBinary ? "holds" : "lacks") << " \""
+                                             << marker << "\"";
+            }
         }
     }
 }
