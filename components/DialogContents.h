@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/BarButton.h"
+#include "components/FocusKeepingTextEditor.h"
 #include "components/MorvDialogLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,8 +19,9 @@ namespace MorvDialog
 int measureTextWidth (const juce::String& text, const juce::Font& font);
 
 // The dialog's text field. Return runs onReturn when it is set, otherwise the text editor's
-// listeners are told, as in a plain juce::TextEditor.
-class MorvDialogTextEditor : public juce::TextEditor
+// listeners are told, as in a plain juce::TextEditor. A click into it keeps the focus in it
+// whatever the window manager does around the click (FocusKeepingTextEditor.h).
+class MorvDialogTextEditor : public FocusKeepingTextEditor
 {
 public:
     std::function<void()> onReturn;

@@ -18,6 +18,17 @@ void wireButtonsAndLook (MorvModalContent& content, BarButton& confirmButton, Ba
     if (&host.getLookAndFeel() != &content.dialogLookAndFeel)
         host.setLookAndFeel (&content.dialogLookAndFeel);
 }
+
+// What takes the keyboard focus in a dialog: its text field when it has one, otherwise the host
+// (for Return and Escape).
+juce::Component& focusTargetOf (juce::Component& host)
+{
+    if (auto* dialogHost = dynamic_cast<EmbeddedDialogHost*> (&host))
+        if (auto* textInput = dynamic_cast<TextInputContent*> (dialogHost->getContent()))
+            return textInput->textEditor;
+
+    return host;
+}
 } // namespace
 
 void wireConfirmContent (ConfirmContent* content, juce::Component* host, DialogResultCallback finish)
@@ -38,8 +49,7 @@ void wirePresetNameContent (PresetNameContent* content, juce::Component* host, D
     // Typing replaces the suggested name. The selection is made from the end back to the start,
     // so that the caret ends at the start (JUCE leaves it at whichever end was reached last).
     auto& field = content->textEditor;
-    if (field.isShowing()) // off screen (a window being drawn headless) there is no focus to take
-        field.grabKeyboardFocus();
+    grabKeyboardFocusWithinActiveWindow (field);
     const auto length = juce::jmax (0, field.getText().length());
     field.setCaretPosition (length);
     field.setHighlightedRegion ({ 0, length });
@@ -108,8 +118,8 @@ juce::Component* EmbeddedDialogStack::showEmbeddedDialog (std::unique_ptr<juce::
     ++openDialogCount;
     dialogsChanged();
 
-    if (shown != nullptr && shown->isShowing())
-        shown->grabKeyboardFocus();
+    if (shown != nullptr)
+        grabKeyboardFocusWithinActiveWindow (focusTargetOf (*shown));
 
     return shown.getComponent();
 }
@@ -153,8 +163,8 @@ void EmbeddedDialogStack::bringTopDialogToFront()
     topDialog->setBounds (parent->getLocalBounds());
     topDialog->toFront (false);
 
-    if (! topDialog->hasKeyboardFocus (true) && topDialog->isShowing())
-        topDialog->grabKeyboardFocus();
+    if (! topDialog->hasKeyboardFocus (true))
+        grabKeyboardFocusWithinActiveWindow (focusTargetOf (*topDialog));
 }
 
 void EmbeddedDialogStack::dialogsChanged()

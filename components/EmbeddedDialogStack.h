@@ -20,7 +20,7 @@ void wirePresetNameContent (PresetNameContent* content, juce::Component* host, D
 
 // The dialogs of one window: owns the hosts that are shown over the parent (in the order they
 // were shown), counts them and knows the one on top. The last one shown lies on top and has the
-// keyboard focus; when it closes, the one below gets it back.
+// keyboard focus (in its text field, when it has one); when it closes, the one below gets it back.
 //
 // The parent (the editor) owns the stack; destroying the stack closes every open dialog without
 // calling any result handler. Message thread only.
@@ -53,8 +53,10 @@ public:
     // Closes every open dialog without calling its result handler (the window is closing).
     void closeAll();
 
-    // Gives the top dialog the parent's whole area and puts it above the parent's other children;
-    // it takes the keyboard focus unless the focus is already inside it.
+    // Gives the top dialog the parent's whole area and puts it above the parent's other children.
+    // Unless the focus is already inside it, its text field (or, without one, the host) takes the
+    // keyboard focus, but only while the window has the X focus: a focus that went to another
+    // window stays there.
     void bringTopDialogToFront();
 
     // The host shown last and still open, or null.

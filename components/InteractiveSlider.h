@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/FocusKeepingTextEditor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -30,8 +32,9 @@ public:
     class InlineEditLabel : public juce::Label
     {
     public:
-        // Its text editor; Return runs onReturn (when set) once the key handling has finished.
-        class InlineConfirmTextEditor : public juce::TextEditor
+        // Its text editor; Return runs onReturn (when set) once the key handling has finished. It
+        // keeps the focus the double click gave it (FocusKeepingTextEditor.h).
+        class InlineConfirmTextEditor : public FocusKeepingTextEditor
         {
         public:
             std::function<void()> onReturn;

@@ -116,6 +116,40 @@ struct StateChangeCounter : juce::AudioProcessorListener
     return ::testing::AssertionSuccess();
 }
 
+// Runs xdotool (Debian's package of that name) with these commands and waits for it.
+::testing::AssertionResult runXdotool (const juce::StringArray& commands)
+{
+    juce::StringArray args { "xdotool" };
+    args.addArray (commands);
+    juce::ChildProcess xdotool;
+    if (! xdotool.start (args))
+        return ::testing::AssertionFailure() << "xdotool could not be started";
+    if (! xdotool.waitForProcessToFinish (20000))
+        return ::testing::AssertionFailure() << "xdotool did not finish";
+    if (xdotool.getExitCode() != 0)
+        return ::testing::AssertionFailure() << "xdotool failed: " << xdotool.readAllProcessOutput();
+    return ::testing::AssertionSuccess();
+}
+
+// The xdotool commands of a click as a click-to-focus window manager (openbox, for one) passes it
+// on: the manager first gives the X focus to the host's top-level window, then lets the press
+// through to the plug-in's window inside it.
+juce::StringArray clickAfterTheHostTookTheFocus (unsigned long hostWindow, juce::Point<int> where)
+{
+    return { "windowfocus", "--sync", juce::String (hostWindow),
+             "mousemove", "--sync", juce::String (where.x), juce::String (where.y), "click", "1" };
+}
+
+// The window that has the display's keyboard focus, as xdotool reports it; 0 when unknown.
+unsigned long focusedWindow()
+{
+    juce::ChildProcess xdotool;
+    if (! xdotool.start (juce::StringArray { "xdotool", "getwindowfocus" }))
+        return 0;
+    const auto output = xdotool.readAllProcessOutput().trim();
+    return xdotool.getExitCode() == 0 ? (unsigned long) output.getLargeIntValue() : 0;
+}
+
 // How many pixels of an area differ between two pictures of one window.
 int differingPixels (const veltrane::host::WindowPixels& a, const veltrane::host::WindowPixels& b, juce::Rectangle<int> area)
 {
@@ -337,6 +371,84 @@ TEST_P (HostedEditor, RestingThePointerOnThePresetNameShowsATip)
         ASSERT_TRUE (x11.movePointerTo (editor->getScreenX() + 20, editor->getScreenY() + 590));
         EXPECT_TRUE (pumpMessagesUntil ([&] { return differingPixels (away, grab(), tipArea) == 0; }, 5000))
             << "the tip stayed after the pointer left";
+
+        veltrane::host::closeEditor (window, editor);
+    }
+}
+
+// Text typed into the plug-in's fields reaches them although the window manager moves the X focus
+// to the host's window before each click: a name into the Save Preset dialog (typed as it opens,
+// then after a click into the field), which lands in the saved file's name, and a value into a
+// knob's field opened by a double click. JUCE hands the focus back to whatever had it before the
+// click once its window regains the X focus; the field must keep it all the same.
+TEST_P (HostedEditor, TypingReachesTheFieldsWhenTheHostWindowTakesTheFocusOnEachClick)
+{
+    const auto userPresets = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                 .getChildFile ("morvDSP/VELT/Presets/User");
+    {
+        veltrane::test::TestWindow window (900, 700);
+        window.setTopLeftPosition (30, 40);
+        auto editor = openEditorIn (window);
+        ASSERT_NE (editor, nullptr);
+        ASSERT_TRUE (window.waitForFocus());
+        AudioThread audio (*plugin); // an LV2 window's changes reach the host with the audio blocks
+        const auto host = (unsigned long) (juce::pointer_sized_uint) window.getWindowHandle();
+        const auto onScreen = [&] (int x, int y) { return editor->getScreenPosition() + juce::Point<int> (x, y); };
+        pumpMessagesFor (500);
+        const auto settle = [] { pumpMessagesFor (400); };
+
+        // The preset menu below the preset name, scrolled to its end, where Save Preset is the
+        // row above the last.
+        const auto& display = EditorLayout::presetDisplayButton;
+        ASSERT_TRUE (runXdotool (clickAfterTheHostTookTheFocus (host, onScreen (display.centreX(), display.centreY()))));
+        settle();
+        const int menuBottom = display.bottom() + 6 + 18 * 28 + 4; // 6 below the name; 18 rows of 28; inset 4
+        const auto inMenu = onScreen (display.centreX(), menuBottom - 100);
+        ASSERT_TRUE (runXdotool ({ "mousemove", "--sync", juce::String (inMenu.x), juce::String (inMenu.y),
+                                   "click", "--repeat", "40", "--delay", "5", "5" }));
+        settle();
+        ASSERT_TRUE (runXdotool (clickAfterTheHostTookTheFocus (host, onScreen (display.centreX(), menuBottom - 28 - 14))));
+        settle();
+
+        // The dialog opens with its suggestion selected in the field: typing replaces it. A click
+        // at the field's right end puts the caret after the text.
+        ASSERT_TRUE (runXdotool ({ "type", "--delay", "20", "Typed" }));
+        settle();
+        // The name card, 640 x 224, is centred in the 752 x 608 window.
+        const juce::Point<int> card ((EditorLayout::width - 640) / 2, (EditorLayout::height - 224) / 2);
+        const juce::Rectangle<int> field (card.x + 24, card.y + 116, 592, 32);
+        ASSERT_TRUE (runXdotool (clickAfterTheHostTookTheFocus (host, onScreen (field.getRight() - 8, field.getCentreY()))));
+        settle();
+        ASSERT_TRUE (runXdotool ({ "type", "--delay", "20", " Name" }));
+        settle();
+
+        // The user goes to the host's window, and the host switches Tone Mode meanwhile, which
+        // puts the dialog on top again: the focus stays with the host.
+        ASSERT_TRUE (runXdotool ({ "windowfocus", "--sync", juce::String (host) }));
+        auto* toneMode = findParameter (*plugin, GetParam(), "clarityOn", "Tone Mode");
+        ASSERT_NE (toneMode, nullptr);
+        toneMode->setValueNotifyingHost (toneMode->getValue() < 0.5f ? 1.0f : 0.0f);
+        settle();
+        EXPECT_EQ (focusedWindow(), host) << "the plug-in took the focus back from the host";
+
+        const juce::Rectangle<int> confirm (card.x + 182, card.y + 180, 128, 32);
+        ASSERT_TRUE (runXdotool (clickAfterTheHostTookTheFocus (host, onScreen (confirm.getCentreX(), confirm.getCentreY()))));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return userPresets.getChildFile ("Typed Name.morv").existsAsFile(); }, 3000))
+            << "saved instead: " << userPresets.findChildFiles (juce::File::findFiles, false).getFirst().getFileName();
+
+        // A double click on a knob, each click after the host took the focus, then a value and
+        // Return.
+        auto* fet = findParameter (*plugin, GetParam(), "fetMix", "FET");
+        ASSERT_NE (fet, nullptr);
+        const auto& knob = EditorLayout::fetMixKnob;
+        auto doubleClick = clickAfterTheHostTookTheFocus (host, onScreen (knob.centreX(), knob.centreY()));
+        doubleClick.addArray ({ "windowfocus", "--sync", juce::String (host), "click", "1" });
+        ASSERT_TRUE (runXdotool (doubleClick));
+        settle();
+        ASSERT_TRUE (runXdotool ({ "type", "--delay", "20", "37" }));
+        ASSERT_TRUE (runXdotool ({ "key", "Return" }));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return std::abs (fet->getValue() - 0.37f) < 1.0e-3f; }, 3000))
+            << "FET reads " << fet->getValue();
 
         veltrane::host::closeEditor (window, editor);
     }
