@@ -501,7 +501,8 @@ TEST_F (PresetSaveDeleteTest, DeleteRemovesTheLoadedPresetAndNeverANamesakeThatA
 // Where the live slot's id came from elsewhere (a host's saved session, another instance's
 // paste), the window never saw which file it was loaded from. Once a namesake answers to the id
 // too, Delete refuses and says why, before the question or, when the namesake arrives while it
-// is open, after it; nothing is deleted and the live slot stays as it was.
+// is open, after it; nothing is deleted and the live slot stays as it was. A namesake never goes
+// in the named file's place.
 TEST_F (PresetSaveDeleteTest, DeleteRefusesWhenTheFileCanNoLongerBeToldApart)
 {
     const juce::String id ("User/Trailing Space .morv");
@@ -545,4 +546,16 @@ TEST_F (PresetSaveDeleteTest, DeleteRefusesWhenTheFileCanNoLongerBeToldApart)
         ASSERT_TRUE (namesake.deleteFile());
         ASSERT_TRUE (loaded.deleteFile());
     }
+
+    // The file the question named is replaced by its namesake while the question is open, so the
+    // id is read as the namesake alone: "Delete" removes only what the question named, and that
+    // is gone already.
+    ASSERT_TRUE (presets::writeTextFile (loaded, presetText ({})));
+    processor().getStateSlots().setActivePresetId (id);
+    flows().showDeletePresetDialog();
+    ASSERT_EQ (topDialog (editor()).message(), "Are you sure you want to permanently delete\n\"" + id + "\"?");
+    ASSERT_TRUE (loaded.deleteFile());
+    ASSERT_TRUE (presets::writeTextFile (namesake, presetText ({})));
+    answerTopDialog (editor(), true);
+    EXPECT_TRUE (namesake.existsAsFile());
 }
