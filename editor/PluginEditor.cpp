@@ -130,7 +130,7 @@ void MorvVeltraneAudioProcessorEditor::wireUnits()
     abCompare.onBeforeOpen = [this] { presetMenu.dismissPresetMenu(); };
     presetBar.onBeforeLoad = [this] { presetMenu.dismissPresetMenu(); };
 
-    presetMenu.onPresetChosen = [this] (const juce::String& id) { presetBar.loadPresetById (id); };
+    presetMenu.onPresetChosen = [this] (const juce::String& id) { presetBar.loadListedPreset (id); };
     presetMenu.onSavePreset = [this] { presetSaveDelete.showSavePresetDialog(); };
     presetMenu.onDeletePreset = [this] { presetSaveDelete.showDeletePresetDialog(); };
     abCompare.onLiveSlotChanged = [this] { presetBar.updatePresetDisplay(); };

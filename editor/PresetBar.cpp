@@ -58,7 +58,20 @@ void PresetBar::stepPreset (int direction)
     const auto index = juce::jmax (0, findPresetIdIndex (list, current)); // not in the list: from the first
 
     const auto step = direction < 0 ? -1 : 1;
-    loadPresetById (list[(size_t) (((index + step) % n + n) % n)]);
+    loadListedPreset (list[(size_t) (((index + step) % n + n) % n)]);
+}
+
+bool PresetBar::loadListedPreset (const juce::String& id)
+{
+    if (catalogue.getStore() == nullptr)
+        return false;
+
+    // The file the row was listed for, not whatever the id is read as by now: another instance
+    // may have saved a namesake that answers to it first.
+    if (const auto* entry = catalogue.findListedEntry (id); entry != nullptr && entry->file != juce::File())
+        return loadPresetFile (entry->id, entry->file);
+
+    return loadPresetById (id);
 }
 
 void PresetBar::reportLoadFailure (const juce::String& id)
@@ -93,6 +106,15 @@ bool PresetBar::loadPresetById (const juce::String& id)
                 file = fallback;
                 break;
             }
+
+    return loadPresetFile (target, file);
+}
+
+bool PresetBar::loadPresetFile (const juce::String& target, const juce::File& file)
+{
+    auto* store = catalogue.getStore();
+    if (store == nullptr)
+        return false;
 
     if (! isUsableFile (file))
     {

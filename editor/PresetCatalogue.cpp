@@ -96,12 +96,16 @@ juce::File resolvePresetRootFolder (const PresetManager* store)
     return store->resolvePresetFile (bareDefaultId).getParentDirectory();
 }
 
-void scanPresetFiles (const PresetManager& store, const juce::File& root, std::vector<juce::String>& ids)
+void scanPresetFiles (const PresetManager& store, const juce::File& root, std::vector<PresetEntry>& entries)
 {
-    // Each file is listed under the id that loads it; a file that no id leads back to is left out.
     for (const auto& file : findPresetFiles (root))
-        if (const auto id = store.getPresetIdForFile (file); id.isNotEmpty())
-            ids.push_back (id);
+    {
+        auto id = store.getPresetIdForFile (file);
+        if (id.isEmpty())
+            id = store.getPathIdForFile (file);
+        if (id.isNotEmpty())
+            entries.push_back ({ id, id, isFactoryPresetId (id), file });
+    }
 }
 
 //==============================================================================
@@ -117,10 +121,7 @@ void PresetCatalogue::refreshPresetCache()
 
     presetCache.clear();
 
-    std::vector<juce::String> ids;
-    scanPresetFiles (*presetStore, resolvePresetRootFolder (presetStore), ids);
-    for (const auto& id : ids)
-        presetCache.push_back ({ id, id, isFactoryPresetId (id) });
+    scanPresetFiles (*presetStore, resolvePresetRootFolder (presetStore), presetCache);
 
     std::sort (presetCache.begin(), presetCache.end(),
                [] (const PresetEntry& a, const PresetEntry& b) { return naturalLess (a.id, b.id); });
@@ -141,7 +142,7 @@ GroupedPresets PresetCatalogue::groupPresetEntries() const
     {
         juce::String folder, name;
         if (splitPresetId (entry.id, folder, name))
-            grouped.groups[folder].push_back ({ entry.id, name, entry.isFactory });
+            grouped.groups[folder].push_back ({ entry.id, name, entry.isFactory, entry.file });
         else
             grouped.loose.push_back (entry);
     }
@@ -160,7 +161,7 @@ GroupedPresets PresetCatalogue::groupPresetEntries() const
     {
         const auto id = getActivePresetIdOrDefault();
         juce::String folder, name;
-        grouped.loose.push_back ({ id, splitPresetId (id, folder, name) ? name : id, isFactoryPresetId (id) });
+        grouped.loose.push_back ({ id, splitPresetId (id, folder, name) ? name : id, isFactoryPresetId (id), {} }); // no file listed
     }
 
     return grouped;
@@ -216,4 +217,10 @@ bool PresetCatalogue::presetFileExists (const juce::String& id) const
 {
     const auto file = presetFileForId (id);
     return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+}
+
+const PresetEntry* PresetCatalogue::findListedEntry (const juce::String& id) const
+{
+    const auto found = std::find_if (presetCache.begin(), presetCache.end(), [&id] (const PresetEntry& entry) { return entry.id == id; });
+    return found != presetCache.end() ? &*found : nullptr;
 }

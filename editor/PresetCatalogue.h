@@ -9,12 +9,14 @@
 class PresetManager;
 
 // One preset of the catalogue. In the cache `name` equals `id`; inside a group it is the id's
-// name part.
+// name part. `file` is the file the entry was listed for (empty for the stand-in entry of the
+// live preset when nothing is on disk).
 struct PresetEntry
 {
     juce::String id;
     juce::String name;
     bool isFactory = false;
+    juce::File file;
 };
 
 // The cache grouped by folder ("Factory", "User", any other folder), plus the ids that have no
@@ -53,10 +55,12 @@ bool isUserGroupKey (const juce::String& key);
 // resolve into when that one is missing.
 juce::File resolvePresetRootFolder (const PresetManager* store);
 
-// Appends the id of every ".morv" file below `root` (recursively, following links to folders
-// but never round a loop: findPresetFiles) to `ids`: the id under which the store finds that very
-// file (PresetManager::getPresetIdForFile).
-void scanPresetFiles (const PresetManager& store, const juce::File& root, std::vector<juce::String>& ids);
+// Appends every ".morv" file below `root` (recursively, following links to folders but never
+// round a loop: findPresetFiles) to `entries`, with the id it is listed under: the id under which
+// the store finds that very file (PresetManager::getPresetIdForFile), or, where a namesake
+// answers first to every such id, the file's own path (PresetManager::getPathIdForFile), which a
+// pick of that entry ties to the file.
+void scanPresetFiles (const PresetManager& store, const juce::File& root, std::vector<PresetEntry>& entries);
 
 // The editor's view of the preset files: a cache of the ids on disk, filled on first use and
 // rebuilt after a save or a delete, with the orders the preset menu and the "<" / ">" stepping
@@ -82,6 +86,9 @@ public:
 
     juce::File presetFileForId (const juce::String& id) const;
     bool presetFileExists (const juce::String& id) const;
+
+    // The cache entry listed under exactly this id, or null: what a menu row or a step stands for.
+    const PresetEntry* findListedEntry (const juce::String& id) const;
 
 private:
     PresetManager* presetStore = nullptr;

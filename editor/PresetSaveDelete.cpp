@@ -18,6 +18,20 @@ void showMessage (MorvDialog::EmbeddedDialogStack& dialogs, const juce::String& 
     dialogs.showConfirmDialog (title, message, "OK", {}, [] (int) {});
 }
 
+// How the delete question names the file that would go: by the id when the id spells the
+// file's path, otherwise by that path with its extension.
+juce::String nameOfFileToDelete (const PresetManager& store, const juce::String& id, const juce::File& file)
+{
+    if (! file.isAChildOf (store.presetsRoot))
+        return id;
+
+    auto relative = file.getRelativePathFrom (store.presetsRoot);
+   #if JUCE_WINDOWS
+    relative = relative.replaceCharacter ('\\', '/');
+   #endif
+    return relative == id + ".morv" ? id : relative;
+}
+
 juce::String cannotTellApartMessage (const juce::String& id)
 {
     return "Another preset file now answers to \"" + id
@@ -146,25 +160,30 @@ void PresetSaveDelete::showDeletePresetDialog()
         return;
     }
 
-    if (auto* store = catalogue.getStore(); store != nullptr && store->isAmbiguousPresetId (id))
+    auto* store = catalogue.getStore();
+    if (store != nullptr && store->isAmbiguousPresetId (id))
     {
         showMessage (dialogs, "Delete Preset", cannotTellApartMessage (id));
         return;
     }
 
-    // The handler deletes exactly the preset the question names, whatever the live slot holds
-    // by the time it is answered.
+    // The file the preset was loaded from (the store keeps it for the id), or the one file the
+    // id can be read as. The question names it, and the handler deletes exactly that file,
+    // whatever the live slot holds, or the id is read as, by the time it is answered.
+    const auto file = store != nullptr ? store->resolvePresetFile (id) : juce::File();
+    const auto name = store != nullptr ? nameOfFileToDelete (*store, id, file) : id;
+
     juce::WeakReference<PresetSaveDelete> safeThis (this);
-    dialogs.showConfirmDialog ("Delete Preset", "Are you sure you want to permanently delete\n\"" + id + "\"?",
+    dialogs.showConfirmDialog ("Delete Preset", "Are you sure you want to permanently delete\n\"" + name + "\"?",
                                "Delete", "Cancel",
-                               [safeThis, id] (int result)
+                               [safeThis, id, file] (int result)
                                {
                                    if (safeThis != nullptr)
-                                       safeThis->deleteConfirmedPreset (result, id);
+                                       safeThis->deleteConfirmedPreset (result, id, file);
                                });
 }
 
-void PresetSaveDelete::deleteConfirmedPreset (int result, const juce::String& id)
+void PresetSaveDelete::deleteConfirmedPreset (int result, const juce::String& id, const juce::File& confirmedFile)
 {
     if (result != 1 || id.isEmpty())
     {
@@ -182,9 +201,7 @@ void PresetSaveDelete::deleteConfirmedPreset (int result, const juce::String& id
             return;
         }
 
-        // The file the preset was loaded from (the store keeps it for the id), or the one file
-        // the id can be read as.
-        const auto file = store->resolvePresetFile (id);
+        const auto file = confirmedFile != juce::File() ? confirmedFile : store->resolvePresetFile (id);
         const auto insideUserOrPresets = file.isAChildOf (store->userFolder) || file.isAChildOf (store->presetsRoot);
 
         if (file.getFullPathName().isNotEmpty() && file.existsAsFile() && ! file.isAChildOf (store->factoryFolder)

@@ -34,13 +34,16 @@ public:
     void handleSavePresetResult (int result, const juce::String& text);
     void savePresetAndReport (const juce::String& cleanedName);
 
+    // Asks before deleting the live preset; the question names the file that would go.
     void showDeletePresetDialog();
     // Deletes the preset the confirmation named (never the one that is live by the time it is
-    // answered): the file it was loaded from, only when it lies inside the preset folders and
-    // outside the factory folder. A preset whose file can no longer be told apart from a
-    // namesake's (PresetManager::isAmbiguousPresetId) is refused with a message, and nothing
-    // is deleted; the delete question is refused the same way before it is asked.
-    void deleteConfirmedPreset (int result, const juce::String& confirmedId);
+    // answered): `file`, the file the question named (without one, the file `confirmedId`
+    // names now: the one it was loaded from, or the one it is read as), only when it lies inside
+    // the preset folders and outside the factory folder. A preset whose file can no longer be
+    // told apart from a namesake's (PresetManager::isAmbiguousPresetId) is refused with a
+    // message, and nothing is deleted; the delete question is refused the same way before it is
+    // asked.
+    void deleteConfirmedPreset (int result, const juce::String& confirmedId, const juce::File& file = {});
 
 private:
     PresetCatalogue& catalogue;

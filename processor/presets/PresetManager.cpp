@@ -7,6 +7,7 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -412,6 +413,21 @@ juce::String PresetManager::getPresetIdForFile (const juce::File& file) const
     return {};
 }
 
+juce::String PresetManager::getPathIdForFile (const juce::File& file) const
+{
+    if (! file.isAChildOf (presetsRoot))
+        return {};
+
+    auto relative = file.getRelativePathFrom (presetsRoot);
+   #if JUCE_WINDOWS
+    relative = relative.replaceCharacter ('\\', '/');
+   #endif
+
+    if (relative != relative.trim() || readingsOf (relative).literal != file)
+        return {};
+    return relative;
+}
+
 juce::File PresetManager::resolvePresetFile (const juce::String& id) const
 {
     bool remembered = false;
@@ -432,7 +448,11 @@ juce::File PresetManager::rememberedFileFor (const juce::String& id, bool& found
 void PresetManager::rememberLoadedPreset (const juce::String& id, const juce::File& file)
 {
     const auto key = id.trim();
-    if (key.isEmpty() || ! file.isAChildOf (presetsRoot) || resolvePresetFile (key) != file)
+    if (key.isEmpty() || ! file.isAChildOf (presetsRoot))
+        return;
+
+    const auto readings = readingsOf (key).inOrder();
+    if (std::find (readings.begin(), readings.end(), file) == readings.end())
         return;
 
     const std::lock_guard<std::mutex> lock (loadedPresetsLock);

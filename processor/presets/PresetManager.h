@@ -74,6 +74,14 @@ public:
     // folder and for one that every such id leads past, to another file.
     juce::String getPresetIdForFile (const juce::File& file) const;
 
+    // The file's own path below the Presets folder, "/"-separated and with its extension
+    // ("User/Trailing Space .morv"): an id that can always be read as this file, though a
+    // namesake may answer to it first ("User/Trailing Space.morv" beside it). Loading the file
+    // under it (rememberLoadedPreset) ties it to the file for the life of this store. Empty for a
+    // file outside the folder, and where trimming would change the path (a top-level name that
+    // starts with a space).
+    juce::String getPathIdForFile (const juce::File& file) const;
+
     // The file an id names, or an empty File when the id is rejected. An id that a preset was
     // loaded under (rememberLoadedPreset) names the file it was loaded from, whether or not that
     // file still exists. Any other id is cleaned first (trimmed, a backslash read as "/", the
@@ -88,7 +96,9 @@ public:
     // while no "Trailing Space.morv" lies beside it); once tied, the id keeps naming the file it
     // was loaded from when such a namesake appears later, so that what acts on the live preset
     // (deleting it, marking it in the menu, stepping from it) acts on that file and never on the
-    // newcomer. Ignored unless the file lies inside presetsRoot and is what the id resolves to now.
+    // newcomer. Ignored unless the file lies inside presetsRoot and is one the id can be read as
+    // (its User file, its cleaned path or its literal path): a file the menu listed under the id
+    // may be tied to it while a namesake answers to the id first, never an unrelated file.
     void rememberLoadedPreset (const juce::String& id, const juce::File& file);
 
     // Unties an id (after its file was deleted): it is read by the rules again.

@@ -56,7 +56,7 @@ protected:
     juce::String rowIdFor (const juce::File& file)
     {
         for (const auto& row : presetRows())
-            if (store().resolvePresetFile (row.id) == file)
+            if (const auto* entry = editor().getPresetCatalogue().findListedEntry (row.id); entry != nullptr && entry->file == file)
                 return row.id;
         return {};
     }
@@ -113,7 +113,8 @@ TEST_F (PresetPickTest, PickingADeeplyNestedPresetSaysNotLoadedAndChangesNothing
 }
 
 // Names the id rules read differently from the file system: each row loads the very file it
-// lists, under the id of that row, also beside the file that its plain id names.
+// lists, under the id of that row, also beside the file that its plain id names, and beside a
+// namesake that the rules read each id it could have as.
 TEST_F (PresetPickTest, EveryListedPresetLoadsTheFileItLists)
 {
     struct Case { const char* path; float gain; };
@@ -123,6 +124,8 @@ TEST_F (PresetPickTest, EveryListedPresetLoadsTheFileItLists)
         { "User/Trailing Space .morv", 4.0f },
         { "User/Double.morv.morv", 5.0f },
         { "User/Double.morv", 6.0f },
+        { "User/Back/Slash.morv", 7.0f },
+        { "User/Trailing Space.morv", 8.0f },
     };
     std::map<juce::String, juce::File> files;
     for (const auto& c : cases)

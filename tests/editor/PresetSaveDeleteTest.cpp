@@ -408,15 +408,20 @@ TEST_F (PresetSaveDeleteTest, DeleteNeverReachesOutsideThePresetFoldersOrIntoFac
 
 //==============================================================================
 // Presets whose id the rules would read as another file once a namesake appears beside them,
-// each loaded from the menu, then joined by that namesake (saved by another instance, copied in)
-// before Delete is pressed: the question names the loaded preset, and that file goes, the
+// each listed in the menu and joined by that namesake (saved by another instance, copied in)
+// after it was loaded from the menu, or between the menu's build and the pick or the step onto
+// it: the loaded file's values are live, the question names that file, and that file goes, the
 // namesake stays. Until then the loaded preset keeps its place in the menu and in the stepping.
 TEST_F (PresetSaveDeleteTest, DeleteRemovesTheLoadedPresetAndNeverANamesakeThatArrivedLater)
 {
+    enum class NamesakeArrives { afterThePick, beforeThePick, beforeTheStep };
+    const char* const arrivals[] = { "after the pick", "between the menu's build and the pick",
+                                     "between the menu's build and the step" };
     struct Case
     {
         const char* loadedPath;
         const char* namesakePath;
+        NamesakeArrives arrives = NamesakeArrives::afterThePick;
     };
     const Case cases[] = {
         { "User/Trailing Space .morv", "User/Trailing Space.morv" },
@@ -424,21 +429,42 @@ TEST_F (PresetSaveDeleteTest, DeleteRemovesTheLoadedPresetAndNeverANamesakeThatA
         { "User/Double.morv.morv", "User/Double.morv" },
         { "Loose.morv", "User/Loose.morv" },
         { "Drums/Kick .morv", "Drums/Kick.morv" },
+        { "User/Trailing Space .morv", "User/Trailing Space.morv", NamesakeArrives::beforeThePick },
+        { "User/Trailing Space .morv", "User/Trailing Space.morv", NamesakeArrives::beforeTheStep },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.loadedPath);
+        SCOPED_TRACE (juce::String (c.loadedPath) + ", namesake " + arrivals[(int) c.arrives]);
         const auto loaded = store().presetsRoot.getChildFile (c.loadedPath);
+        const auto namesake = store().presetsRoot.getChildFile (c.namesakePath);
+        const auto writeNamesake = [&] { ASSERT_TRUE (presets::writeTextFile (namesake, presetText ({ { ParamIDs::inputGain, -4.0f } }))); };
         ASSERT_TRUE (presets::writeTextFile (loaded, presetText ({ { ParamIDs::inputGain, 4.0f } })));
         editor().getPresetCatalogue().refreshPresetCache();
         const auto id = store().getPresetIdForFile (loaded);
         ASSERT_TRUE (id.isNotEmpty());
-        editor().getPresetMenu().onPresetChosen (id);
-        ASSERT_EQ (liveSlot (processor()).presetId, id);
 
-        const auto namesake = store().presetsRoot.getChildFile (c.namesakePath);
-        ASSERT_TRUE (presets::writeTextFile (namesake, presetText ({ { ParamIDs::inputGain, -4.0f } })));
+        if (c.arrives == NamesakeArrives::beforeTheStep)
+        {
+            const auto steps = editor().getPresetCatalogue().buildPresetStepList();
+            const auto at = std::find (steps.begin(), steps.end(), id);
+            ASSERT_NE (at, steps.end());
+            ASSERT_TRUE (editor().getPresetBar().loadPresetById (at == steps.begin() ? steps.back() : *(at - 1)));
+            writeNamesake();
+            editor().getPresetBar().stepPreset (+1);
+        }
+        else
+        {
+            if (c.arrives == NamesakeArrives::beforeThePick)
+                writeNamesake();
+            editor().getPresetMenu().onPresetChosen (id);
+        }
+        ASSERT_EQ (liveSlot (processor()).presetId, id);
+        EXPECT_FLOAT_EQ (param (processor(), ParamIDs::inputGain), 4.0f);
+        EXPECT_EQ (openDialogs(), 0);
+
+        if (c.arrives == NamesakeArrives::afterThePick)
+            writeNamesake();
         editor().getPresetCatalogue().refreshPresetCache();
 
         // The live preset is still the loaded file: shown, marked in the menu and stepped from.
@@ -461,6 +487,8 @@ TEST_F (PresetSaveDeleteTest, DeleteRemovesTheLoadedPresetAndNeverANamesakeThatA
         const auto dialog = topDialog (editor());
         ASSERT_TRUE (dialog);
         EXPECT_EQ (dialog.message(), "Are you sure you want to permanently delete\n\"" + id + "\"?");
+        const auto loadedPath = loaded.getRelativePathFrom (store().presetsRoot); // what the question names
+        EXPECT_TRUE (id == loadedPath || id + ".morv" == loadedPath) << id;
         answerTopDialog (editor(), true);
 
         EXPECT_FALSE (loaded.exists());
@@ -473,7 +501,8 @@ TEST_F (PresetSaveDeleteTest, DeleteRemovesTheLoadedPresetAndNeverANamesakeThatA
 // Where the live slot's id came from elsewhere (a host's saved session, another instance's
 // paste), the window never saw which file it was loaded from. Once a namesake answers to the id
 // too, Delete refuses and says why, before the question or, when the namesake arrives while it
-// is open, after it; nothing is deleted and the live slot stays as it was.
+// is open, after it; nothing is deleted and the live slot stays as it was. A namesake never goes
+// in the named file's place.
 TEST_F (PresetSaveDeleteTest, DeleteRefusesWhenTheFileCanNoLongerBeToldApart)
 {
     const juce::String id ("User/Trailing Space .morv");
@@ -517,4 +546,16 @@ TEST_F (PresetSaveDeleteTest, DeleteRefusesWhenTheFileCanNoLongerBeToldApart)
         ASSERT_TRUE (namesake.deleteFile());
         ASSERT_TRUE (loaded.deleteFile());
     }
+
+    // The file the question named is replaced by its namesake while the question is open, so the
+    // id is read as the namesake alone: "Delete" removes only what the question named, and that
+    // is gone already.
+    ASSERT_TRUE (presets::writeTextFile (loaded, presetText ({})));
+    processor().getStateSlots().setActivePresetId (id);
+    flows().showDeletePresetDialog();
+    ASSERT_EQ (topDialog (editor()).message(), "Are you sure you want to permanently delete\n\"" + id + "\"?");
+    ASSERT_TRUE (loaded.deleteFile());
+    ASSERT_TRUE (presets::writeTextFile (namesake, presetText ({})));
+    answerTopDialog (editor(), true);
+    EXPECT_TRUE (namesake.existsAsFile());
 }

@@ -124,8 +124,8 @@ TEST_F (PresetFilesFromAnywhere, OddlyNamedFilesAreListedUnderIdsThatLoadThem)
         EXPECT_EQ (store().resolvePresetFile (id).getFullPathName(), user + "Double.morv") << id;
 }
 
-// A file is left out of the list only when every id it could have leads to another file, which
-// keeps the id it always had.
+// A file is left out of the store's list only when every id it could have leads to another
+// file, which keeps the id it always had; the editor lists it under its own path.
 TEST_F (PresetFilesFromAnywhere, FilesThatNoIdLeadsBackToAreNotListed)
 {
     const auto slash = writeWithGain ("User/Back\\Slash.morv", 1.0f);
@@ -149,8 +149,19 @@ TEST_F (PresetFilesFromAnywhere, FilesThatNoIdLeadsBackToAreNotListed)
     EXPECT_TRUE (store().getPresetIds().contains ("User/Back/Slash"));
     EXPECT_TRUE (store().getPresetIds().contains ("User/Twin"));
 
+    // The editor lists each of them under its own path, which a load under it ties to the file.
+    for (const auto& file : { slash, loose, trailing, spaced })
+    {
+        const auto id = store().getPathIdForFile (file);
+        EXPECT_EQ (id, file.getRelativePathFrom (store().presetsRoot));
+        store().rememberLoadedPreset (id, file);
+        EXPECT_EQ (store().resolvePresetFile (id), file) << id;
+        EXPECT_EQ (store().getPresetIdForFile (file), id);
+    }
+
     // Outside the presets folder there is no id at all.
     EXPECT_EQ (store().getPresetIdForFile (veltrane::test::currentHome().getChildFile ("x.morv")), "");
+    EXPECT_EQ (store().getPathIdForFile (veltrane::test::currentHome().getChildFile ("x.morv")), "");
 }
 
 // An id that a preset was loaded under keeps naming the file it was loaded from when a namesake
@@ -182,7 +193,7 @@ TEST_F (PresetFilesFromAnywhere, AnIdAPresetWasLoadedUnderKeepsNamingItsFileWhen
         const auto loaded = writeWithGain (c.loadedPath, 1.0f);
         ASSERT_EQ (store().getPresetIdForFile (loaded), c.id);
 
-        // Only what the id names now can be tied to it.
+        // Only a file the id can be read as can be tied to it.
         store().rememberLoadedPreset (c.id, store().userFolder.getChildFile ("Elsewhere.morv"));
         EXPECT_EQ (store().resolvePresetFile (c.id), loaded);
         store().rememberLoadedPreset (c.id, loaded);
