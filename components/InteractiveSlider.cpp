@@ -129,6 +129,23 @@ void InteractiveSlider::InlineEditLabel::InlineConfirmTextEditor::returnPressed(
     });
 }
 
+void InteractiveSlider::InlineEditLabel::textEditorFocusLost (juce::TextEditor& field)
+{
+    auto* peer = getPeer();
+    if (peer == nullptr || peer->isFocused())
+    {
+        juce::Label::textEditorFocusLost (field);
+        return;
+    }
+
+    juce::Timer::callAfterDelay (windowFocusSettleMs, [safeThis = juce::Component::SafePointer<InlineEditLabel> (this),
+                                                       safeEditor = juce::Component::SafePointer<juce::TextEditor> (&field)]
+    {
+        if (safeThis != nullptr && safeEditor != nullptr && safeThis->getCurrentTextEditor() == safeEditor.getComponent())
+            safeThis->juce::Label::textEditorFocusLost (*safeEditor);
+    });
+}
+
 juce::TextEditor* InteractiveSlider::InlineEditLabel::createEditorComponent()
 {
     auto* ed = new InlineConfirmTextEditor();

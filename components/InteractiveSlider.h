@@ -45,8 +45,18 @@ public:
         juce::Colour editTextColour;
         juce::Font editFont { 18.0f };
 
+        // How long a focus loss that took the window's own focus with it waits before it closes
+        // the field: long enough for a window manager's focus change around a click.
+        static constexpr int windowFocusSettleMs = 150;
+
     protected:
         juce::TextEditor* createEditorComponent() override;
+
+        // A focus lost inside the window closes the field at once, as JUCE's label does. One
+        // lost with the window's focus (a click-to-focus window manager takes the focus to the
+        // host's window for a moment around each click, the one into this field included) is
+        // judged once the focus has settled: the field stays if it has the focus back by then.
+        void textEditorFocusLost (juce::TextEditor&) override;
     };
 
     InteractiveSlider();

@@ -173,6 +173,38 @@ TEST_F (KnobInlineEdit, EscapeAndFocusLossRestoreTheValueFromBeforeTheEdit)
     }
 }
 
+// A click-to-focus window manager takes the window's focus for a moment around each click, the
+// one into the open value field included: the field stays open, keeps the focus and takes the
+// keys typed next. A focus that stays away closes it, as any lost focus does.
+TEST_F (KnobInlineEdit, TheFieldOutlastsTheWindowManagersFocusChangeAroundAClickIntoIt)
+{
+    ASSERT_TRUE (window->waitForFocus());
+    auto* editor = openEditor();
+    ASSERT_NE (editor, nullptr);
+    type (*editor, "1");
+
+    ASSERT_TRUE (window->loseWindowFocus());
+    window->click (knobCentre());
+    pumpMessagesUntil ([] { return false; }, 2 * InteractiveSlider::InlineEditLabel::windowFocusSettleMs);
+    ASSERT_TRUE (slider->isInlineEditActive());
+    ASSERT_EQ (slider->getInlineEditLabel()->getCurrentTextEditor(), editor);
+    EXPECT_TRUE (editor->hasKeyboardFocus (false));
+
+    window->peer().handleKeyPress (juce::KeyPress ('2', {}, '2'));
+    window->peer().handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (waitUntilClosed());
+    EXPECT_DOUBLE_EQ (slider->getValue(), 12.0);
+
+    // The focus goes away and stays away: the field closes without a commit.
+    ASSERT_TRUE (window->waitForFocus());
+    editor = openEditor();
+    ASSERT_NE (editor, nullptr);
+    type (*editor, "3");
+    ASSERT_TRUE (window->loseWindowFocus());
+    EXPECT_TRUE (waitUntilClosed());
+    EXPECT_DOUBLE_EQ (slider->getValue(), 12.0);
+}
+
 TEST_F (KnobInlineEdit, DeletingTheKnobWithAReturnPendingIsSafe)
 {
     auto* editor = openEditor();

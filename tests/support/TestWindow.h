@@ -88,6 +88,29 @@ public:
         sync();
     }
 
+    // Gives the X focus to a small window of its own elsewhere on the screen, as a click-to-focus
+    // window manager gives it to a host's top-level window around a click in a plug-in's.
+    bool focusAnotherWindow()
+    {
+        using RootWindow = unsigned long (*) (void*);
+        using Create = unsigned long (*) (void*, unsigned long, int, int, unsigned int, unsigned int, unsigned int, unsigned long, unsigned long);
+        using SetFocus = int (*) (void*, unsigned long, int, unsigned long);
+        auto rootWindow = reinterpret_cast<RootWindow> (symbol ("XDefaultRootWindow"));
+        auto create = reinterpret_cast<Create> (symbol ("XCreateSimpleWindow"));
+        auto setFocus = reinterpret_cast<SetFocus> (symbol ("XSetInputFocus"));
+        if (rootWindow == nullptr || create == nullptr || setFocus == nullptr)
+            return false;
+
+        if (otherWindow == 0)
+        {
+            otherWindow = create (display, rootWindow (display), 1200, 980, 8, 8, 0, 0, 0);
+            if (otherWindow == 0 || ! setMapped (otherWindow, true))
+                return false;
+        }
+        setFocus (display, otherWindow, 2 /* RevertToParent */, 0 /* CurrentTime */);
+        return sync();
+    }
+
     // Maps or unmaps a window behind JUCE's back, and waits until the server has done it.
     bool setMapped (unsigned long window, bool mapped)
     {
@@ -123,6 +146,7 @@ private:
     }
 
     using CloseDisplay = int (*) (void*);
+    unsigned long otherWindow = 0;
     void* lib = nullptr;
     void* display = nullptr;
     CloseDisplay closeDisplay = nullptr;
@@ -271,6 +295,29 @@ public:
         for (int step = 1; step <= 10; ++step)
             send (from + (to - from) * ((float) step / 10.0f), down);
         send (to, modifiers);
+    }
+
+    // Takes the X focus away from the window, as a click-to-focus window manager does around a
+    // click, and lets JUCE's window handle its loss (ComponentPeer::handleFocusLoss, which
+    // remembers the focused component and takes the focus from it), as it does on the window
+    // system's focus-out event; a top-level window here does not always get one.
+    bool loseWindowFocus (int timeoutMs = 2000)
+    {
+        if (! detail::windowManagerAtoms.focusAnotherWindow())
+            return false;
+
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (peer().isFocused())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        if (hasKeyboardFocus (true))
+            peer().handleFocusLoss();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        return true;
     }
 
     // Puts the window inside a window of a host's own, as a host holds a plug-in's window, and
