@@ -22,14 +22,8 @@ void showMessage (MorvDialog::EmbeddedDialogStack& dialogs, const juce::String& 
 // file's path, otherwise by that path with its extension.
 juce::String nameOfFileToDelete (const PresetManager& store, const juce::String& id, const juce::File& file)
 {
-    if (! file.isAChildOf (store.presetsRoot))
-        return id;
-
-    auto relative = file.getRelativePathFrom (store.presetsRoot);
-   #if JUCE_WINDOWS
-    relative = relative.replaceCharacter ('\\', '/');
-   #endif
-    return relative == id + ".morv" ? id : relative;
+    const auto relative = store.getRelativePresetPath (file);
+    return relative.isEmpty() || relative == id + ".morv" ? id : relative;
 }
 
 juce::String cannotTellApartMessage (const juce::String& id)

@@ -392,7 +392,7 @@ juce::StringArray PresetManager::getPresetIds() const
     return ids;
 }
 
-juce::String PresetManager::getPresetIdForFile (const juce::File& file) const
+juce::String PresetManager::getRelativePresetPath (const juce::File& file) const
 {
     if (! file.isAChildOf (presetsRoot))
         return {};
@@ -401,6 +401,14 @@ juce::String PresetManager::getPresetIdForFile (const juce::File& file) const
    #if JUCE_WINDOWS
     relative = relative.replaceCharacter ('\\', '/');
    #endif
+    return relative;
+}
+
+juce::String PresetManager::getPresetIdForFile (const juce::File& file) const
+{
+    const auto relative = getRelativePresetPath (file);
+    if (relative.isEmpty())
+        return {};
 
     // The usual id is the path without its extension. Where the id rules read that differently
     // (they trim it, take a backslash for a folder separator, refuse a colon, take a second
@@ -415,15 +423,8 @@ juce::String PresetManager::getPresetIdForFile (const juce::File& file) const
 
 juce::String PresetManager::getPathIdForFile (const juce::File& file) const
 {
-    if (! file.isAChildOf (presetsRoot))
-        return {};
-
-    auto relative = file.getRelativePathFrom (presetsRoot);
-   #if JUCE_WINDOWS
-    relative = relative.replaceCharacter ('\\', '/');
-   #endif
-
-    if (relative != relative.trim() || readingsOf (relative).literal != file)
+    const auto relative = getRelativePresetPath (file);
+    if (relative.isEmpty() || relative != relative.trim() || readingsOf (relative).literal != file)
         return {};
     return relative;
 }

@@ -74,6 +74,10 @@ public:
     // folder and for one that every such id leads past, to another file.
     juce::String getPresetIdForFile (const juce::File& file) const;
 
+    // The file's path below the Presets folder, "/"-separated, with its extension; empty for a
+    // file outside the folder.
+    juce::String getRelativePresetPath (const juce::File& file) const;
+
     // The file's own path below the Presets folder, "/"-separated and with its extension
     // ("User/Trailing Space .morv"): an id that can always be read as this file, though a
     // namesake may answer to it first ("User/Trailing Space.morv" beside it). Loading the file

@@ -451,6 +451,18 @@ TEST (HostEventsRealtime, LockCountSeesAMessagePostedFromTheWatchedThread)
 }
 
 //==============================================================================
+// Calls `check` with each step that is counted against the plain processor (every pass after
+// the warm-up, every event that countsLocksAndCalls in this window case) and what it was.
+template <typename Check>
+void forEachCountedStep (const Lv2HostEventsRun& run, const WindowCase& window, Check&& check)
+{
+    for (int pass = 1; pass < Lv2HostEventsRun::passes; ++pass)
+        for (int e = 0; e < numHostEvents; ++e)
+            if (countsLocksAndCalls (hostEvents[e], window))
+                check (run.step (pass, e),
+                       std::string (window.what) + ", " + hostEvents[e].what + (Lv2HostEventsRun::withBlocks (pass) ? ", with blocks" : ""));
+}
+
 // No event, with or without the blocks around it, with the window closed or open, makes a
 // system call on the audio thread: no message is posted from there, whatever the event does to
 // the live slot.
@@ -462,16 +474,10 @@ TEST (HostEventsRealtime, Lv2HostParameterEventsMakeNoSystemCall)
         if (! run.unavailable.empty())
             GTEST_SKIP() << run.unavailable;
 
-        for (int pass = 1; pass < Lv2HostEventsRun::passes; ++pass)
-            for (int e = 0; e < numHostEvents; ++e)
-            {
-                if (! countsLocksAndCalls (hostEvents[e], window))
-                    continue;
-                const auto& step = run.step (pass, e);
-                EXPECT_EQ (step.syscalls.count, 0) << window.what << ", " << hostEvents[e].what
-                                                   << (Lv2HostEventsRun::withBlocks (pass) ? ", with blocks" : "") << ": "
-                                                   << step.syscalls.describe();
-            }
+        forEachCountedStep (run, window, [] (const StepResult& step, const std::string& what)
+        {
+            EXPECT_EQ (step.syscalls.count, 0) << what << ": " << step.syscalls.describe();
+        });
     }
 }
 
@@ -489,19 +495,13 @@ TEST (HostEventsRealtime, Lv2HostParameterEventsTakeOnlyJucesOwnLocks)
         if (! run.unavailable.empty())
             GTEST_SKIP() << run.unavailable;
 
-        for (int pass = 1; pass < Lv2HostEventsRun::passes; ++pass)
-            for (int e = 0; e < numHostEvents; ++e)
-            {
-                if (! countsLocksAndCalls (hostEvents[e], window))
-                    continue;
-                const auto& step = run.step (pass, e);
-                const auto what = std::string (window.what) + ", " + hostEvents[e].what
-                                  + (Lv2HostEventsRun::withBlocks (pass) ? ", with blocks" : "");
-                EXPECT_GT (step.plainLocks.mutexLocks, 0u) << what << ": JUCE's own lock was not seen";
-                EXPECT_EQ (step.locks.mutexLocks, step.plainLocks.mutexLocks) << what;
-                EXPECT_EQ (step.locks.otherLocks, step.plainLocks.otherLocks) << what;
-                EXPECT_EQ (step.allocations, step.plainAllocations) << what;
-            }
+        forEachCountedStep (run, window, [] (const StepResult& step, const std::string& what)
+        {
+            EXPECT_GT (step.plainLocks.mutexLocks, 0u) << what << ": JUCE's own lock was not seen";
+            EXPECT_EQ (step.locks.mutexLocks, step.plainLocks.mutexLocks) << what;
+            EXPECT_EQ (step.locks.otherLocks, step.plainLocks.otherLocks) << what;
+            EXPECT_EQ (step.allocations, step.plainAllocations) << what;
+        });
     }
 }
 
