@@ -106,7 +106,7 @@ private:
     // Shift is pressed or released part-way, the pointer's position handed to JUCE is shifted
     // sideways so that its measure gives the current value at that moment, and the value goes
     // on from there at the new sensitivity.
-    int dragPixelsNow = 500;
+    int dragPixelsNow = dragPixels;
     juce::Point<float> dragStart, lastDragPosition;
     double dragStartProportion = 0.0;
     float dragOffsetX = 0.0f;

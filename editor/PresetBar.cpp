@@ -63,9 +63,6 @@ void PresetBar::stepPreset (int direction)
 
 bool PresetBar::loadListedPreset (const juce::String& id)
 {
-    if (catalogue.getStore() == nullptr)
-        return false;
-
     // The file the row was listed for, not whatever the id is read as by now: another instance
     // may have saved a namesake that answers to it first.
     if (const auto* entry = catalogue.findListedEntry (id); entry != nullptr && entry->file != juce::File())

@@ -2,8 +2,8 @@
 
 #include "editor/NativePointer.h"
 
-WindowTooltips::WindowTooltips (juce::Component& windowToShowTipsIn, int delayMilliseconds)
-    : juce::TooltipWindow (&windowToShowTipsIn, delayMilliseconds), window (windowToShowTipsIn)
+WindowTooltips::WindowTooltips (juce::Component& window, int delayMilliseconds)
+    : juce::TooltipWindow (&window, delayMilliseconds)
 {
     // The tip comes to the front when it shows (TooltipWindow::displayTip); while hidden it keeps
     // its place, so a dialog raised over the window is still the window's top child.
@@ -36,7 +36,7 @@ juce::String WindowTooltips::getTipFor (juce::Component& component)
 
 bool WindowTooltips::isPointerReallyOver (juce::Component& component) const
 {
-    auto* peer = window.getPeer();
+    auto* peer = getPeer(); // the window's: the tip is its child
     if (peer == nullptr || ! component.isShowing())
         return false;
 
@@ -46,7 +46,7 @@ bool WindowTooltips::isPointerReallyOver (juce::Component& component) const
 
 void WindowTooltips::handleAsyncUpdate()
 {
-    auto* peer = window.getPeer();
+    auto* peer = getPeer(); // the window's: the tip is its child
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
     if (peer == nullptr || mouse.isDragging())
         return;

@@ -33,7 +33,5 @@ private:
     // Tells the window's peer that the pointer has left it, as the window system would have.
     void handleAsyncUpdate() override;
 
-    juce::Component& window;
-
     JUCE_DECLARE_NON_COPYABLE (WindowTooltips)
 };

@@ -56,16 +56,12 @@ public:
     // a plug-in's window inside its own. Returns the new window (0 on failure).
     unsigned long wrapInHostWindow (unsigned long window, int x, int y, unsigned int width, unsigned int height)
     {
-        using RootWindow = unsigned long (*) (void*);
-        using Create = unsigned long (*) (void*, unsigned long, int, int, unsigned int, unsigned int, unsigned int, unsigned long, unsigned long);
         using Reparent = int (*) (void*, unsigned long, unsigned long, int, int);
-        auto rootWindow = reinterpret_cast<RootWindow> (symbol ("XDefaultRootWindow"));
-        auto create = reinterpret_cast<Create> (symbol ("XCreateSimpleWindow"));
         auto reparent = reinterpret_cast<Reparent> (symbol ("XReparentWindow"));
-        if (rootWindow == nullptr || create == nullptr || reparent == nullptr)
+        const auto host = createWindow (x, y, width, height);
+        if (reparent == nullptr || host == 0)
             return 0;
 
-        const auto host = create (display, rootWindow (display), x, y, width, height, 0, 0, 0);
         reparent (display, window, host, 0, 0);
         setMapped (host, true);
         return host;
@@ -74,16 +70,15 @@ public:
     // Takes `window` back out of the host's window, to the screen, and destroys the host's.
     void unwrap (unsigned long window, unsigned long host, int x, int y)
     {
-        using RootWindow = unsigned long (*) (void*);
         using Reparent = int (*) (void*, unsigned long, unsigned long, int, int);
         using Destroy = int (*) (void*, unsigned long);
-        auto rootWindow = reinterpret_cast<RootWindow> (symbol ("XDefaultRootWindow"));
         auto reparent = reinterpret_cast<Reparent> (symbol ("XReparentWindow"));
         auto destroy = reinterpret_cast<Destroy> (symbol ("XDestroyWindow"));
-        if (rootWindow == nullptr || reparent == nullptr || destroy == nullptr)
+        const auto root = rootWindow();
+        if (reparent == nullptr || destroy == nullptr || root == 0)
             return;
 
-        reparent (display, window, rootWindow (display), x, y);
+        reparent (display, window, root, x, y);
         destroy (display, host);
         sync();
     }
@@ -92,18 +87,14 @@ public:
     // window manager gives it to a host's top-level window around a click in a plug-in's.
     bool focusAnotherWindow()
     {
-        using RootWindow = unsigned long (*) (void*);
-        using Create = unsigned long (*) (void*, unsigned long, int, int, unsigned int, unsigned int, unsigned int, unsigned long, unsigned long);
         using SetFocus = int (*) (void*, unsigned long, int, unsigned long);
-        auto rootWindow = reinterpret_cast<RootWindow> (symbol ("XDefaultRootWindow"));
-        auto create = reinterpret_cast<Create> (symbol ("XCreateSimpleWindow"));
         auto setFocus = reinterpret_cast<SetFocus> (symbol ("XSetInputFocus"));
-        if (rootWindow == nullptr || create == nullptr || setFocus == nullptr)
+        if (setFocus == nullptr)
             return false;
 
         if (otherWindow == 0)
         {
-            otherWindow = create (display, rootWindow (display), 1200, 980, 8, 8, 0, 0, 0);
+            otherWindow = createWindow (1200, 980, 8, 8);
             if (otherWindow == 0 || ! setMapped (otherWindow, true))
                 return false;
         }
@@ -134,6 +125,22 @@ public:
 
 private:
     void* symbol (const char* name) const { return display != nullptr ? ::dlsym (lib, name) : nullptr; }
+
+    unsigned long rootWindow() const
+    {
+        using RootWindow = unsigned long (*) (void*);
+        auto root = reinterpret_cast<RootWindow> (symbol ("XDefaultRootWindow"));
+        return root != nullptr ? root (display) : 0;
+    }
+
+    // A plain unmapped window on the screen; 0 on failure.
+    unsigned long createWindow (int x, int y, unsigned int width, unsigned int height)
+    {
+        using Create = unsigned long (*) (void*, unsigned long, int, int, unsigned int, unsigned int, unsigned int, unsigned long, unsigned long);
+        auto create = reinterpret_cast<Create> (symbol ("XCreateSimpleWindow"));
+        const auto root = rootWindow();
+        return create != nullptr && root != 0 ? create (display, root, x, y, width, height, 0, 0, 0) : 0;
+    }
 
     bool sync()
     {
