@@ -6,7 +6,9 @@
 namespace
 {
 // The Stack Blur multiplier and shift tables, indexed by the radius: (sum * mul) >> shr divides a
-// stack sum by (radius + 1)^2 without a division per pixel.
+// stack sum by (radius + 1)^2 without a division per pixel. They are those of Mario Klingemann's
+// Stack Blur 0.5: Copyright (c) 2010 Mario Klingemann, under the MIT license, whose notice travels
+// with the binaries (resources/licences/stack-blur.txt).
 constexpr std::uint16_t stackBlurMul[255] = {
     512, 512, 456, 512, 328, 456, 335, 512, 405, 328, 271, 456, 388, 335, 292, 512,
     454, 405, 364, 328, 298, 271, 496, 456, 420, 388, 360, 335, 312, 292, 273, 512,

@@ -13,8 +13,17 @@
 // loop without changing any result: in a recurrence it spares the calls and their branches, and
 // LibraryLog10s (VectorPasses.h) takes the same steps eight values at a time.
 //
-// The table and the polynomial are those of Arm's optimized-routines logf (Copyright (c) Arm
-// Limited, MIT OR Apache-2.0 WITH LLVM-exception), from which the C library's logf comes.
+// Two pieces of others' code are reproduced here, and their notices travel with the binaries
+// (resources/licences/):
+// - the table and the polynomial of Arm's optimized-routines logf, from which the C library's
+//   logf comes: Copyright (c) 2017-2018, Arm Limited (MIT OR Apache-2.0 WITH LLVM-exception;
+//   used under the MIT license);
+// - the C library's log10f wrapper around it, from Sun's fdlibm: its constants (1/ln 10, and
+//   log10 2 in two parts), the scaling of subnormal arguments and the final sum.
+//   Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
+//   Developed at SunPro, a Sun Microsystems, Inc. business.
+//   Permission to use, copy, modify, and distribute this software is freely granted, provided
+//   that this notice is preserved.
 //
 // Only positive finite arguments are taken (0, negative values, infinities and NaN are not).
 

@@ -188,10 +188,11 @@ TEST_P (LinkedLibraries, AreExactlyTheOnesTheManualListsForTheFormat)
 INSTANTIATE_TEST_SUITE_P (Binaries, LinkedLibraries, testing::Values ("VST3", "LV2", "Standalone"),
                           [] (const testing::TestParamInfo<const char*>& format) { return std::string (format.param); });
 
-// The product's licence and the fonts' licences lie inside both bundles, as in the source, so that
+// The product's licence and the fonts' licences travel with each binary, as in the source, so that
 // an installed bundle (a copy of the built one) carries them. The VST3 keeps them among its
-// resources; in the LV2 they lie beside the description files, which do not name them.
-TEST (BundledLicences, TheVst3AndLv2BundlesCarryTheProductAndFontLicences)
+// resources; in the LV2 they lie beside the description files, which do not name them; the
+// Standalone has them beside its program.
+TEST (BundledLicences, EachBinaryCarriesTheProductAndFontLicences)
 {
     juce::Array<juce::File> texts { sourceDir.getChildFile ("LICENSE") };
     texts.addArray (sourceDir.getChildFile ("resources/fonts").findChildFiles (juce::File::findFiles, false, "OFL-*.txt"));
@@ -200,7 +201,8 @@ TEST (BundledLicences, TheVst3AndLv2BundlesCarryTheProductAndFontLicences)
 
     const auto vst3Resources = juce::File (VELTRANE_VST3_BINARY_DIR).getSiblingFile ("Resources");
     const auto lv2Bundle = juce::File (VELTRANE_LV2_BUNDLE_DIR);
-    for (const auto& folder : { vst3Resources, lv2Bundle })
+    const auto standaloneFolder = builtBinary ("Standalone").getParentDirectory();
+    for (const auto& folder : { vst3Resources, lv2Bundle, standaloneFolder })
     {
         SCOPED_TRACE (folder.getFullPathName().toStdString());
         for (const auto& text : texts)
@@ -212,59 +214,78 @@ TEST (BundledLicences, TheVst3AndLv2BundlesCarryTheProductAndFontLicences)
     }
 }
 
-// Each bundle's THIRD-PARTY-NOTICES.txt gives the notices of the code its own binary contains, and
-// no others; the copy the plug-in writes beside its manual gives all of them. A notice is known by
+// Each binary's THIRD-PARTY-NOTICES.txt gives the notices of the code that binary contains, and no
+// others; the copy the plug-in writes beside its manual gives all of them. A notice is known by
 // its copyright line (the first marker, which must be absent where the notice is not needed) and
-// the license's own words. Where the code is specific to a format, a string that only that code
+// the license's own words. Where the code is in some binaries only, a string that only that code
 // puts into a binary shows that the table's columns match what was built.
-TEST (BundledLicences, EachBundleCarriesTheThirdPartyNoticesOfItsOwnBinary)
+TEST (BundledLicences, EachBinaryCarriesTheThirdPartyNoticesOfItsOwnCode)
 {
+    enum Place : unsigned
+    {
+        vst3 = 1,
+        lv2 = 2,
+        standalone = 4,
+        manual = 8,
+        everywhere = vst3 | lv2 | standalone | manual
+    };
     struct Notice
     {
         const char* code;
-        std::vector<const char*> markers;
-        bool vst3, lv2, manual;
+        std::vector<juce::String> markers;
+        unsigned noticeIn;      // the places whose notices give it
         const char* inBinaryAs; // nullptr: in every binary
+        unsigned binariesWithIt = 0; // the binaries that hold `inBinaryAs`; 0: those of noticeIn
     };
     const Notice notices[] = {
-        { "JUCE's core, events, audio basics and audio devices modules (ISC)",
-          { "Copyright (c) 2022 - Raw Material Software Limited", "provided under the terms of the ISC license",
-            "this permission notice appear in all copies" },
-          true, true, true, nullptr },
+        { "JUCE's core, events, audio basics and audio devices modules (ISC), in the version built with",
+          { "Copyright (c) 2022 - Raw Material Software Limited", "JUCE " VELTRANE_JUCE_VERSION ":",
+            "provided under the terms of the ISC license", "this permission notice appear in all copies" },
+          everywhere, nullptr },
+        { "JUCE's audio devices module, in the Standalone only",
+          { "the audio devices module into the\nStandalone only" }, everywhere, "AudioDeviceManager", standalone },
         { "the VST 3 SDK's base and public.sdk (BSD 3-clause)",
           { "(c) 2021, Steinberg Media Technologies GmbH, All Rights Reserved",
             "Redistributions in binary form must reproduce the above copyright notice",
             "Neither the name of the Steinberg Media Technologies nor the names of its", "POSSIBILITY OF SUCH DAMAGE" },
-          true, false, true, "N9Steinberg3Vst" },
-        { "the LV2 headers (ISC)",
-          { "Copyright 2006-2012 Steve Harris, David Robillard.", "this permission notice appear in all copies",
-            "THE AUTHOR DISCLAIMS ALL WARRANTIES" },
-          false, true, true, "http://lv2plug.in/ns/ext/atom#" },
-        { "serd's header (ISC)", { "Copyright 2011-2021 David Robillard <d@drobilla.net>" }, false, true, true,
-          "http://lv2plug.in/ns/ext/atom#" },
-        { "Google Highway (Apache License 2.0)",
-          { "Copyright 2019-2022 Google LLC", "Apache License\n                           Version 2.0, January 2004",
-            "4. Redistribution.", "END OF TERMS AND CONDITIONS" },
-          true, true, true, nullptr },
+          vst3 | manual, "N9Steinberg3Vst" },
+        { "LV2's atom forge and atom utilities (ISC)",
+          { "Copyright 2008-2016 David Robillard <d@drobilla.net>", "Copyright 2008-2015 David Robillard <d@drobilla.net>",
+            "this permission notice appear in all copies", "THE AUTHOR DISCLAIMS ALL WARRANTIES" },
+          lv2 | manual, "http://lv2plug.in/ns/ext/atom#" },
+        { "Google Highway (Apache License 2.0), in the version built with",
+          { "Copyright 2019-2022 Google LLC", "Google Highway " VELTRANE_HWY_VERSION " (",
+            "Apache License\n                           Version 2.0, January 2004", "4. Redistribution.",
+            "END OF TERMS AND CONDITIONS" },
+          everywhere, nullptr },
         { "the logf table and polynomial of Arm's optimized-routines (MIT)",
-          { "Copyright (c) Arm Limited.", "Permission is hereby granted, free of charge",
+          { "Copyright (c) 2017-2018, Arm Limited.", "Permission is hereby granted, free of charge",
             "The above copyright notice and this permission notice shall be included" },
-          true, true, true, nullptr },
-        { "the Stack Blur tables", { "Stack Blur (Mario Klingemann)" }, true, true, true, nullptr },
+          everywhere, nullptr },
+        { "fdlibm's log10f (Sun)",
+          { "Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.",
+            "Developed at SunPro, a Sun Microsystems, Inc. business.",
+            "software is freely granted, provided that this notice\nis preserved." },
+          everywhere, nullptr },
+        { "the Stack Blur 0.5 tables (MIT)",
+          { "Copyright (c) 2010 Mario Klingemann", "Permission is hereby granted, free of charge",
+            "The above copyright notice and this permission notice shall be\nincluded in all copies" },
+          everywhere, nullptr },
     };
 
-    struct Place
+    struct PlaceFiles
     {
         const char* name;
+        Place place;
         juce::File notices;
         juce::File binary;
-        bool Notice::*needs;
     };
-    const Place places[] = {
-        { "VST3", juce::File (VELTRANE_VST3_BINARY_DIR).getSiblingFile ("Resources").getChildFile ("THIRD-PARTY-NOTICES.txt"),
-          builtBinary ("VST3"), &Notice::vst3 },
-        { "LV2", juce::File (VELTRANE_LV2_BUNDLE_DIR).getChildFile ("THIRD-PARTY-NOTICES.txt"), builtBinary ("LV2"), &Notice::lv2 },
-        { "beside the manual", juce::File (VELTRANE_MANUAL_NOTICES), {}, &Notice::manual },
+    const auto beside = [] (const juce::File& folder) { return folder.getChildFile ("THIRD-PARTY-NOTICES.txt"); };
+    const PlaceFiles places[] = {
+        { "VST3", vst3, beside (juce::File (VELTRANE_VST3_BINARY_DIR).getSiblingFile ("Resources")), builtBinary ("VST3") },
+        { "LV2", lv2, beside (juce::File (VELTRANE_LV2_BUNDLE_DIR)), builtBinary ("LV2") },
+        { "Standalone", standalone, beside (builtBinary ("Standalone").getParentDirectory()), builtBinary ("Standalone") },
+        { "beside the manual", manual, juce::File (VELTRANE_MANUAL_NOTICES), {} },
     };
 
     for (const auto& place : places)
@@ -282,10 +303,10 @@ TEST (BundledLicences, EachBundleCarriesTheThirdPartyNoticesOfItsOwnBinary)
 
         for (const auto& notice : notices)
         {
-            const bool needed = notice.*(place.needs);
+            const bool needed = (notice.noticeIn & place.place) != 0;
             if (needed)
             {
-                for (const auto* marker : notice.markers)
+                for (const auto& marker : notice.markers)
                     EXPECT_TRUE (text.contains (marker)) << notice.code << " lacks: " << marker;
             }
             else
@@ -295,13 +316,12 @@ TEST (BundledLicences, EachBundleCarriesTheThirdPartyNoticesOfItsOwnBinary)
 
             if (notice.inBinaryAs != nullptr && binary.getSize() > 0)
             {
+                const bool expected = ((notice.binariesWithIt != 0 ? notice.binariesWithIt : notice.noticeIn) & place.place) != 0;
                 const juce::String marker (notice.inBinaryAs);
-                const bool inBinary = std::search (static_cast<const char*> (binary.getData()),
-                                                   static_cast<const char*> (binary.getData()) + binary.getSize(),
-                                                   marker.toRawUTF8(), marker.toRawUTF8() + marker.getNumBytesAsUTF8())
-                                      != static_cast<const char*> (binary.getData()) + binary.getSize();
-                EXPECT_EQ (inBinary, needed) << notice.code << ": the binary " << (inBinary ? "holds" : "lacks") << " \""
-                                             << marker << "\"";
+                const auto* begin = static_cast<const char*> (binary.getData());
+                const auto* end = begin + binary.getSize();
+                const bool inBinary = std::search (begin, end, marker.toRawUTF8(), marker.toRawUTF8() + marker.getNumBytesAsUTF8()) != end;
+                EXPECT_EQ (inBinary, expected) << notice.code << ": the binary " << (inBinary ? "holds" : "lacks") << " \"" << marker << "\"";
             }
         }
     }
