@@ -128,6 +128,8 @@ void MorvVeltraneAudioProcessor::setStateInformation (const void* data, int size
 }
 
 //==============================================================================
+// The shortcut setting is saved with the host's state, so the host hears of its change. V3 is
+// not saved, so a change to it is no change to the host's project: only the window hears of it.
 void MorvVeltraneAudioProcessor::setUiShortcutsEnabled (bool enabled)
 {
     if (uiShortcutsEnabled.exchange (enabled) != enabled)
@@ -137,18 +139,13 @@ void MorvVeltraneAudioProcessor::setUiShortcutsEnabled (bool enabled)
 void MorvVeltraneAudioProcessor::setV3Enabled (bool on)
 {
     if (v3Enabled.exchange (on) != on)
-    {
         bumpFeatureRevision();
-        hostChangeReporter.stateChanged();
-    }
 }
 
 void MorvVeltraneAudioProcessor::setV3Amount (float x)
 {
     // The audio thread uses the amount as is, so a NaN must not get through: it counts as 0.
-    const auto amount = ! (x >= 0.0f) ? 0.0f : (x > 5.0f ? 5.0f : x);
-    if (v3Amount.exchange (amount) != amount)
-        hostChangeReporter.stateChanged();
+    v3Amount.store (! (x >= 0.0f) ? 0.0f : (x > 5.0f ? 5.0f : x));
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 // (updateHostDisplay with nonParameterStateChanged), counted by a host-side listener.
 
 #include "HostReportSupport.h"
+#include "RealtimeGuard.h"
 #include "SlotTestSupport.h"
 
 #include "support/MessagePump.h"
@@ -93,11 +94,11 @@ const std::vector<Operation>& operations()
         { "reset the inactive slot", none, [] (P p) { EXPECT_TRUE (p.getStateSlots().resetSlotToDefault (1)); }, 1, 1 },
         { "reset the live slot", [] (P p) { slot_test::set (p, "outputGain", 3.0f); },
           [] (P p) { EXPECT_TRUE (p.getStateSlots().resetSlotToDefault (0)); }, 1, 1 },
-        { "V3 on", none, [] (P p) { p.setV3Enabled (true); }, 1, 1 },
-        { "V3 on twice, then off", none, [] (P p) { p.setV3Enabled (true); p.setV3Enabled (true); p.setV3Enabled (false); }, 1, 1 },
-        { "V3 off, already off", none, [] (P p) { p.setV3Enabled (false); }, 0, 0 },
-        { "V3 amount", none, [] (P p) { p.setV3Amount (2.5f); }, 1, 1 },
-        { "V3 amount, unchanged", none, [] (P p) { p.setV3Amount (p.getV3Amount()); }, 0, 0 },
+        // V3 is not saved with the host's state: turning it on or off, or changing its amount, leaves
+        // the host's project as it was.
+        { "V3 on", none, [] (P p) { p.setV3Enabled (true); }, 0, 0 },
+        { "V3 on, then off", none, [] (P p) { p.setV3Enabled (true); p.setV3Enabled (false); }, 0, 0 },
+        { "V3 amount", none, [] (P p) { p.setV3Amount (2.5f); }, 0, 0 },
         { "SHORTCUTS off", none, [] (P p) { p.setUiShortcutsEnabled (false); }, 1, 1 },
         { "SHORTCUTS on, already on", none, [] (P p) { p.setUiShortcutsEnabled (true); }, 0, 0 },
         { "load another preset", none, [] (P p) { loadPreset (p, "Factory/Crunchy"); }, 1, 1 },
@@ -438,7 +439,8 @@ TEST (HostChangeReportThreads, Lv2ProcessorMadeOffTheMessageThreadReportsTheWind
 // A thread id is reused for a new thread once its thread has ended. A message thread that was
 // recorded, then ended while the message thread moved on (as JUCE's LV2 client moves it), must
 // not make a new thread with its old id count as the message thread: a parameter change made on
-// that thread is the host's, and is not reported back.
+// that thread is the host's, and is not reported back. Only the first answer to that thread
+// locks (JUCE's check): it drops the stale record.
 TEST (HostChangeReportThreads, ANewThreadWithAnEndedMessageThreadsIdIsNotTheMessageThread)
 {
     auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
@@ -457,6 +459,7 @@ TEST (HostChangeReportThreads, ANewThreadWithAnEndedMessageThreadsIdIsNotTheMess
     messageManager->setCurrentThreadAsMessageThread();
 
     bool reusedId = false, countedAsMessageThread = false;
+    int locksAfterTheFirstAnswer = 0;
     for (int attempt = 0; attempt < 20 && ! reusedId; ++attempt)
         std::thread ([&]
         {
@@ -464,6 +467,14 @@ TEST (HostChangeReportThreads, ANewThreadWithAnEndedMessageThreadsIdIsNotTheMess
                 return;
             reusedId = true;
             countedAsMessageThread = messageThread.isMessageThread();
+
+            // The first answer dropped the stale record: the next ones take no lock.
+            if (veltrane::test::ScopedLockCount::available())
+            {
+                const veltrane::test::ScopedLockCount count;
+                countedAsMessageThread = messageThread.isMessageThread() || countedAsMessageThread;
+                locksAfterTheFirstAnswer = (int) count.tally().total();
+            }
             processor->getValueTreeState().getParameter ("fetMix")->setValueNotifyingHost (0.5f);
         }).join();
     if (! reusedId)
@@ -472,6 +483,7 @@ TEST (HostChangeReportThreads, ANewThreadWithAnEndedMessageThreadsIdIsNotTheMess
     veltrane::test::pumpMessagesFor (50);
     EXPECT_FALSE (countedAsMessageThread);
     EXPECT_EQ (host.reports.load(), 0);
+    EXPECT_EQ (locksAfterTheFirstAnswer, 0);
 
     // The message thread, once noted, is still told apart as before.
     messageThread.noteIfMessageThread();
