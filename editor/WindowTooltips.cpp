@@ -10,11 +10,6 @@ WindowTooltips::WindowTooltips (juce::Component& window, int delayMilliseconds)
     setAlwaysOnTop (false);
 }
 
-WindowTooltips::~WindowTooltips()
-{
-    cancelPendingUpdate();
-}
-
 // Asked by the tooltip's timer, only while JUCE believes the pointer is over one of the window's
 // components.
 juce::String WindowTooltips::getTipFor (juce::Component& component)
@@ -23,10 +18,7 @@ juce::String WindowTooltips::getTipFor (juce::Component& component)
         return {};
 
     if (! isPointerReallyOver (component))
-    {
-        triggerAsyncUpdate();
         return {};
-    }
 
     if (auto* client = dynamic_cast<juce::TooltipClient*> (&component))
         return client->getTooltip();
@@ -42,24 +34,4 @@ bool WindowTooltips::isPointerReallyOver (juce::Component& component) const
 
     const auto pointer = pointerInVisiblePeer (*peer);
     return pointer.has_value() && component.getLocalBounds().toFloat().contains (component.getLocalPoint (&peer->getComponent(), *pointer));
-}
-
-void WindowTooltips::handleAsyncUpdate()
-{
-    auto* peer = getPeer(); // the window's: the tip is its child
-    const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-    if (peer == nullptr || mouse.isDragging())
-        return;
-
-    auto* under = mouse.getComponentUnderMouse();
-    if (under == nullptr || under->getPeer() != peer || isPointerReallyOver (*under))
-        return;
-
-    // A move to just outside the window: JUCE finds no component under the pointer there and
-    // sends the exits that the window system did not.
-    const auto outside = juce::Point<float> (-1.0f, -1.0f);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, outside,
-                            juce::ModifierKeys::currentModifiers.withoutMouseButtons(),
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                            juce::Time::currentTimeMillis());
 }

@@ -11,27 +11,20 @@
 // Standalone before its first click). The pointer resting on our window is what counts here:
 // a tip shows whenever no mouse button is down and no modal dialog blocks the component.
 //
-// JUCE learns that the pointer left a component from the window system's crossing events. A host
-// that hides its window and shows it again later (as many do when their plug-in window is closed
-// and reopened) sends none, so JUCE would go on believing the pointer rests where it last was:
-// the tip and the component's hover look would come back with the window and stay. So a tip
-// shows only while the real pointer is over its component and the window can be seen; when JUCE
-// believes otherwise, the window is told that the pointer has left.
-class WindowTooltips : public juce::TooltipWindow,
-                       private juce::AsyncUpdater
+// A tip also needs the real pointer over its component, in a window that can be seen: asked the
+// X server, not what JUCE last heard. A host that hides its window under a showing tip (as many
+// do when their plug-in window is closed) must not leave the tip standing until JUCE hears of
+// the pointer again.
+class WindowTooltips : public juce::TooltipWindow
 {
 public:
     WindowTooltips (juce::Component& window, int delayMilliseconds);
-    ~WindowTooltips() override;
 
     juce::String getTipFor (juce::Component& component) override;
 
 private:
     // Whether the display's pointer is over the component now, with the window on screen.
     bool isPointerReallyOver (juce::Component& component) const;
-
-    // Tells the window's peer that the pointer has left it, as the window system would have.
-    void handleAsyncUpdate() override;
 
     JUCE_DECLARE_NON_COPYABLE (WindowTooltips)
 };

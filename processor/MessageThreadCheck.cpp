@@ -21,7 +21,14 @@ bool MessageThreadCheck::isMessageThread() const noexcept
 
     // The id matches: either this is the message thread, or a thread that took over the id of
     // a recorded message thread that has since ended.
-    return juce::MessageManager::existsAndIsCurrentThread();
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return true;
+
+    // The record is stale: its thread has ended, or is the message thread no more. Drop it,
+    // unless the message thread has noted itself meanwhile.
+    auto stale = recorded;
+    messageThread.compare_exchange_strong (stale, nullptr, std::memory_order_acq_rel);
+    return false;
 }
 
 void MessageThreadCheck::noteIfMessageThread()

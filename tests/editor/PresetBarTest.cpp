@@ -220,9 +220,9 @@ TEST_F (PresetBarTest, RestingThePointerOnThePresetNameShowsItsId)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return ! tip.isVisible(); }, 2000));
 
     // A host holds the window inside its own, hides that under a showing tip, and shows it again
-    // once the pointer is elsewhere; nothing tells JUCE that the pointer left. The tip goes with
-    // the window, and the window comes back with neither tip nor hover until the pointer rests on
-    // something again.
+    // once the pointer is elsewhere; nothing tells JUCE that the pointer left until the window is
+    // shown again (the X server then sends the crossing event). The tip goes with the window, and
+    // the window comes back with neither tip nor hover until the pointer rests on something again.
     ASSERT_TRUE (fixture.window->setInHostWindowShowing (true));
     fixture.window->move (fixture.centreInWindow (editor.presetDisplayButton));
     ASSERT_TRUE (pumpMessagesUntil ([&] { return tip.isVisible(); }, 4000));
