@@ -191,14 +191,30 @@ int InteractiveSlider::dragPixelsFor (const juce::MouseEvent& e) const noexcept
     return e.mods.isShiftDown() ? fineDragPixels : dragPixels;
 }
 
+// JUCE's own choice between its drag modes (Slider::Pimpl::isAbsoluteDragMode), with the keys
+// that swap them left at JUCE's default: Ctrl, Alt or Cmd.
+bool InteractiveSlider::isVelocityDrag (const juce::ModifierKeys& mods) const noexcept
+{
+    const bool swapped = getVelocityModeIsSwappable() && mods.testFlags (juce::ModifierKeys::ctrlAltCommandModifiers);
+    return getVelocityBasedMode() != swapped;
+}
+
+// JUCE's absolute measure starts again at `position` with the current value, at the current
+// sensitivity; nothing is shifted.
+void InteractiveSlider::measureDragFrom (juce::Point<float> position)
+{
+    dragStart = lastDragPosition = position;
+    dragStartProportion = valueToProportionOfLength (getValue());
+    dragOffsetX = 0.0f;
+    velocityMovedValue = false;
+}
+
 void InteractiveSlider::mouseDown (const juce::MouseEvent& e)
 {
     dragPixelsNow = dragPixelsFor (e);
     setMouseDragSensitivity (dragPixelsNow);
-    dragStart = lastDragPosition = e.position;
-    dragOffsetX = 0.0f;
     juce::Slider::mouseDown (e);
-    dragStartProportion = valueToProportionOfLength (getValue());
+    measureDragFrom (e.position);
     showReadout();
 }
 
@@ -207,7 +223,11 @@ void InteractiveSlider::mouseDrag (const juce::MouseEvent& e)
     if (! isEnabled())
         return;
 
-    if (const auto pixels = dragPixelsFor (e); pixels != dragPixelsNow)
+    if (isVelocityDrag (e.mods))
+    {
+        velocityMovedValue = true;
+    }
+    else if (const auto pixels = dragPixelsFor (e); pixels != dragPixelsNow || velocityMovedValue)
     {
         // JUCE's measure: the start's proportion plus the pointer's way right and up, over the
         // sensitivity. Chosen so that it gives the current value's proportion at the previous
@@ -216,11 +236,41 @@ void InteractiveSlider::mouseDrag (const juce::MouseEvent& e)
         const auto pointerWay = (lastDragPosition.x - dragStart.x) + (dragStart.y - lastDragPosition.y);
         dragOffsetX = (float) (travelled * pixels) - pointerWay;
         dragPixelsNow = pixels;
+        velocityMovedValue = false;
         setMouseDragSensitivity (pixels);
     }
 
     lastDragPosition = e.position;
     juce::Slider::mouseDrag (e.withNewPosition (e.position.translated (dragOffsetX, 0.0f)));
+}
+
+// Letting go of the key of a velocity drag while JUCE hides the pointer for it: JUCE shows the
+// pointer again where its absolute measure gives the current value, and measures from there on.
+void InteractiveSlider::modifierKeysChanged (const juce::ModifierKeys& mods)
+{
+    const auto hiddenPointers = [] ()
+    {
+        juce::Array<int> indices;
+        for (auto& source : juce::Desktop::getInstance().getMouseSources())
+            if (source.isUnboundedMouseMovementEnabled())
+                indices.add (source.getIndex());
+        return indices;
+    };
+
+    const auto hiddenBefore = hiddenPointers();
+    juce::Slider::modifierKeysChanged (mods);
+    if (hiddenBefore.isEmpty() || ! isMouseButtonDown())
+        return;
+
+    const auto hiddenAfter = hiddenPointers();
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+    {
+        if (hiddenBefore.contains (source.getIndex()) && ! hiddenAfter.contains (source.getIndex()) && source.isDragging())
+        {
+            measureDragFrom (getLocalPoint (nullptr, source.getScreenPosition()));
+            return;
+        }
+    }
 }
 
 void InteractiveSlider::mouseUp (const juce::MouseEvent& e)

@@ -65,6 +65,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void modifierKeysChanged (const juce::ModifierKeys&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
@@ -90,6 +91,8 @@ public:
 private:
     void timerCallback() override;
     int dragPixelsFor (const juce::MouseEvent&) const noexcept;
+    bool isVelocityDrag (const juce::ModifierKeys&) const noexcept;
+    void measureDragFrom (juce::Point<float> position);
     void commitInlineEdit (const juce::String& typedText);
     void inlineEditorHidden (InlineEditLabel& label);
     void retireLabel (InlineEditLabel& label);
@@ -102,14 +105,18 @@ private:
     int dragPixels = 500;
     int fineDragPixels = 4000;
 
-    // The drag in progress. JUCE measures a drag from where it began, at one sensitivity: when
-    // Shift is pressed or released part-way, the pointer's position handed to JUCE is shifted
-    // sideways so that its measure gives the current value at that moment, and the value goes
-    // on from there at the new sensitivity.
+    // The drag in progress. JUCE's absolute drag measures the pointer from where the drag began,
+    // at one sensitivity: when Shift is pressed or released part-way, the pointer's position
+    // handed to JUCE is shifted sideways so that its measure gives the current value at that
+    // moment, and the value goes on from there at the new sensitivity. The same happens on the
+    // first absolute move after a velocity drag (Ctrl, Alt or Cmd held), which moved the value
+    // without JUCE's absolute measure. A velocity drag itself goes by each move's length alone, so
+    // it gets no new shift: Shift changes nothing there.
     int dragPixelsNow = dragPixels;
     juce::Point<float> dragStart, lastDragPosition;
     double dragStartProportion = 0.0;
     float dragOffsetX = 0.0f;
+    bool velocityMovedValue = false;
     float inlineFontHeight = 18.0f;
     double valueBeforeEdit = 0.0;
     bool editCommitted = false;

@@ -218,56 +218,88 @@ TEST_F (KnobInlineEdit, DeletingTheKnobWithAReturnPendingIsSafe)
 }
 
 // Shift makes a drag eight times finer, from the moment it is pressed: pressed or released
-// part-way, the value goes on from where it is, at the new fineness, without a jump.
+// part-way, the value goes on from where it is, never jumps. A drag with Ctrl held is JUCE's
+// velocity drag, which goes by each move's length and knows no fineness: Shift changes nothing
+// there, and once Ctrl is let go the drag goes on from where the value is.
 TEST_F (KnobInlineEdit, ShiftDragIsEightTimesFinerFromWhereTheValueIs)
 {
     struct Leg
     {
         float pixelsUp;
         bool shift;
+        bool ctrl = false;
     };
     struct Case
     {
         const char* what;
         std::vector<Leg> legs;
     };
-    // 500 pixels, or 4000 with Shift, for the 48 dB range.
+    // 500 pixels, or 4000 with Shift, for the 48 dB range; a Ctrl leg moves 3 pixels at a time.
     const Case cases[] = {
         { "a plain drag", { { 50.0f, false } } },
         { "a Shift drag", { { 50.0f, true } } },
         { "Shift pressed part-way", { { 30.0f, false }, { 20.0f, true } } },
         { "Shift released part-way", { { 30.0f, true }, { 20.0f, false } } },
         { "Shift pressed, then released", { { 20.0f, false }, { 20.0f, true }, { 20.0f, false } } },
+        { "Shift pressed part-way through a Ctrl drag", { { 30.0f, false, true }, { 30.0f, true, true } } },
+        { "Shift released part-way through a Ctrl drag", { { 30.0f, true, true }, { 30.0f, false, true } } },
+        { "Ctrl let go after Shift was pressed in a Ctrl drag", { { 30.0f, false, true }, { 30.0f, true, true }, { 20.0f, true } } },
     };
 
-    const auto shiftFor = [] (bool shift) { return juce::ModifierKeys (shift ? juce::ModifierKeys::shiftModifier : 0); };
+    const auto keysFor = [] (const Leg& leg)
+    {
+        return juce::ModifierKeys ((leg.shift ? juce::ModifierKeys::shiftModifier : 0) | (leg.ctrl ? juce::ModifierKeys::ctrlModifier : 0));
+    };
     for (const auto& c : cases)
     {
         slider->setValue (0.0, juce::dontSendNotification);
         auto at = knobCentre();
         window->move (at);
-        window->press (at, shiftFor (c.legs.front().shift).withFlags (juce::ModifierKeys::leftButtonModifier));
+        window->press (at, keysFor (c.legs.front()).withFlags (juce::ModifierKeys::leftButtonModifier));
 
         double expected = 0.0;
+        double velocityStep = 0.0; // what one 3-pixel move of the velocity drag adds, once seen
+        bool ctrlWasDown = c.legs.front().ctrl;
         for (const auto& leg : c.legs)
         {
-            const auto held = shiftFor (leg.shift).withFlags (juce::ModifierKeys::leftButtonModifier);
+            const auto held = keysFor (leg).withFlags (juce::ModifierKeys::leftButtonModifier);
+            if (held != juce::ModifierKeys::currentModifiers)
+                window->changeModifierKeys (held);
+            // JUCE hid the pointer for the velocity drag; it shows it again where it chooses, at the
+            // whole pixel nearest the point it measures from.
+            const bool ctrlLetGo = ctrlWasDown && ! leg.ctrl;
+            if (ctrlLetGo)
+                at = window->getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition());
+            ctrlWasDown = leg.ctrl;
+
             const auto before = slider->getValue();
             const auto step = leg.pixelsUp / 10.0f;
             for (int i = 0; i < 10; ++i)
             {
+                const auto previous = slider->getValue();
                 at = at.translated (0.0f, -step);
                 window->press (at, held);
-                if (i == 0)
+                if (leg.ctrl)
+                {
+                    if (velocityStep == 0.0)
+                        velocityStep = slider->getValue() - previous;
+                    EXPECT_NEAR (slider->getValue() - previous, velocityStep, 1.0e-9) << c.what << ": a leap at move " << i;
+                }
+                else if (i == 0)
                 {
                     // The first move at the new fineness goes one step on from where it was.
-                    EXPECT_NEAR (slider->getValue(), before + 48.0 * step / (leg.shift ? 4000.0 : 500.0), 0.01) << c.what;
+                    const auto pixels = leg.shift ? 4000.0 : 500.0;
+                    EXPECT_NEAR (slider->getValue(), before + 48.0 * step / pixels, ctrlLetGo ? 48.0 * 1.5 / pixels : 0.01) << c.what;
                 }
             }
-            expected += 48.0 * leg.pixelsUp / (leg.shift ? 4000.0 : 500.0);
+            expected += leg.ctrl ? 10.0 * velocityStep : 48.0 * leg.pixelsUp / (leg.shift ? 4000.0 : 500.0);
             EXPECT_NEAR (slider->getValue(), expected, 0.02) << c.what;
         }
-        window->release (at, shiftFor (c.legs.back().shift));
+        if (c.legs.front().ctrl)
+        {
+            EXPECT_GT (velocityStep, 0.0) << c.what << ": the velocity drag did not go up";
+        }
+        window->release (at, keysFor (c.legs.back()));
         EXPECT_NEAR (slider->getValue(), expected, 0.02) << c.what;
     }
 }

@@ -277,6 +277,14 @@ public:
         send (position, keys.withoutMouseButtons());
     }
 
+    // A modifier key pressed or let go (`mods` holds the keys and buttons now down), as the window
+    // system reports it: JUCE tells the component under the pointer.
+    void changeModifierKeys (juce::ModifierKeys mods)
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        peer().handleModifierKeysChange();
+    }
+
     // A single click, far enough in time from any earlier one not to count as a double click.
     void click (juce::Point<float> position, juce::ModifierKeys buttons = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
     {
