@@ -229,9 +229,10 @@ void InteractiveSlider::mouseDrag (const juce::MouseEvent& e)
     }
     else if (const auto pixels = dragPixelsFor (e); pixels != dragPixelsNow || velocityMovedValue)
     {
-        // JUCE's measure: the start's proportion plus the pointer's way right and up, over the
-        // sensitivity. Chosen so that it gives the current value's proportion at the previous
-        // position; this move then counts at the new sensitivity.
+        // Shift changed, or a velocity drag moved the value past JUCE's absolute measure: the
+        // start's proportion plus the pointer's way right and up, over the sensitivity. The shift
+        // is chosen so that it gives the current value's proportion at the previous position; this
+        // move then counts from there, at the sensitivity Shift now asks for.
         const auto travelled = valueToProportionOfLength (getValue()) - dragStartProportion;
         const auto pointerWay = (lastDragPosition.x - dragStart.x) + (dragStart.y - lastDragPosition.y);
         dragOffsetX = (float) (travelled * pixels) - pointerWay;
