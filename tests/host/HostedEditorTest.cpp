@@ -102,20 +102,6 @@ struct StateChangeCounter : juce::AudioProcessorListener
     std::atomic<int> count { 0 };
 };
 
-// Clicks the left button at a point of the screen with the display's own pointer, as a user's
-// mouse does: xdotool (Debian's package of that name) moves it and presses through XTEST.
-::testing::AssertionResult clickOnScreen (juce::Point<int> where)
-{
-    juce::ChildProcess xdotool;
-    if (! xdotool.start (juce::StringArray { "xdotool", "mousemove", "--sync", juce::String (where.x), juce::String (where.y), "click", "1" }))
-        return ::testing::AssertionFailure() << "xdotool could not be started";
-    if (! xdotool.waitForProcessToFinish (10000))
-        return ::testing::AssertionFailure() << "xdotool did not finish";
-    if (xdotool.getExitCode() != 0)
-        return ::testing::AssertionFailure() << "xdotool failed: " << xdotool.readAllProcessOutput();
-    return ::testing::AssertionSuccess();
-}
-
 // Runs xdotool (Debian's package of that name) with these commands and waits for it.
 ::testing::AssertionResult runXdotool (const juce::StringArray& commands)
 {
@@ -129,6 +115,13 @@ struct StateChangeCounter : juce::AudioProcessorListener
     if (xdotool.getExitCode() != 0)
         return ::testing::AssertionFailure() << "xdotool failed: " << xdotool.readAllProcessOutput();
     return ::testing::AssertionSuccess();
+}
+
+// Clicks the left button at a point of the screen with the display's own pointer, as a user's
+// mouse does: xdotool moves it and presses through XTEST.
+::testing::AssertionResult clickOnScreen (juce::Point<int> where)
+{
+    return runXdotool ({ "mousemove", "--sync", juce::String (where.x), juce::String (where.y), "click", "1" });
 }
 
 // The xdotool commands of a click as a click-to-focus window manager (openbox, for one) passes it

@@ -337,8 +337,8 @@ public:
 
     // Puts the window inside a window of a host's own, as a host holds a plug-in's window, and
     // hides or shows that window behind JUCE's back, as a host does when its plug-in window is
-    // closed and reopened: nothing tells JUCE that the pointer left. The window goes back to
-    // the screen when it closes.
+    // closed and reopened: nothing tells JUCE that the pointer left until the window is shown
+    // again. The window goes back to the screen when it closes.
     bool setInHostWindowShowing (bool showing)
     {
         const auto native = (unsigned long) (juce::pointer_sized_uint) peer().getNativeHandle();
