@@ -220,7 +220,9 @@ TEST_F (KnobInlineEdit, DeletingTheKnobWithAReturnPendingIsSafe)
 // Shift makes a drag eight times finer, from the moment it is pressed: pressed or released
 // part-way, the value goes on from where it is, never jumps. A drag with Ctrl held is JUCE's
 // velocity drag, which goes by each move's length and knows no fineness: Shift changes nothing
-// there, and once Ctrl is let go the drag goes on from where the value is.
+// there, and once Ctrl is let go the drag goes on from where the value is, also when no key event
+// tells the knob (a host window without the keyboard focus) and the next move's keys are the first
+// sign of it.
 TEST_F (KnobInlineEdit, ShiftDragIsEightTimesFinerFromWhereTheValueIs)
 {
     struct Leg
@@ -228,6 +230,7 @@ TEST_F (KnobInlineEdit, ShiftDragIsEightTimesFinerFromWhereTheValueIs)
         float pixelsUp;
         bool shift;
         bool ctrl = false;
+        bool keyEvent = true; // a change of keys reaches the window before the leg's moves
     };
     struct Case
     {
@@ -244,6 +247,7 @@ TEST_F (KnobInlineEdit, ShiftDragIsEightTimesFinerFromWhereTheValueIs)
         { "Shift pressed part-way through a Ctrl drag", { { 30.0f, false, true }, { 30.0f, true, true } } },
         { "Shift released part-way through a Ctrl drag", { { 30.0f, true, true }, { 30.0f, false, true } } },
         { "Ctrl let go after Shift was pressed in a Ctrl drag", { { 30.0f, false, true }, { 30.0f, true, true }, { 20.0f, true } } },
+        { "Ctrl let go unheard, seen first in a move's keys", { { 30.0f, false, true }, { 30.0f, false, true }, { 20.0f, false, false, false } } },
     };
 
     const auto keysFor = [] (const Leg& leg)
@@ -263,12 +267,13 @@ TEST_F (KnobInlineEdit, ShiftDragIsEightTimesFinerFromWhereTheValueIs)
         for (const auto& leg : c.legs)
         {
             const auto held = keysFor (leg).withFlags (juce::ModifierKeys::leftButtonModifier);
-            if (held != juce::ModifierKeys::currentModifiers)
+            if (leg.keyEvent && held != juce::ModifierKeys::currentModifiers)
                 window->changeModifierKeys (held);
-            // JUCE hid the pointer for the velocity drag; it shows it again where it chooses, at the
-            // whole pixel nearest the point it measures from.
+            // JUCE hid the pointer for the velocity drag; told of the key, it shows it again where it
+            // chooses, at the whole pixel nearest the point it measures from. Untold, it leaves it.
             const bool ctrlLetGo = ctrlWasDown && ! leg.ctrl;
-            if (ctrlLetGo)
+            const bool pointerPlacedByJuce = ctrlLetGo && leg.keyEvent;
+            if (pointerPlacedByJuce)
                 at = window->getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition());
             ctrlWasDown = leg.ctrl;
 
@@ -289,7 +294,7 @@ TEST_F (KnobInlineEdit, ShiftDragIsEightTimesFinerFromWhereTheValueIs)
                 {
                     // The first move at the new fineness goes one step on from where it was.
                     const auto pixels = leg.shift ? 4000.0 : 500.0;
-                    EXPECT_NEAR (slider->getValue(), before + 48.0 * step / pixels, ctrlLetGo ? 48.0 * 1.5 / pixels : 0.01) << c.what;
+                    EXPECT_NEAR (slider->getValue(), before + 48.0 * step / pixels, pointerPlacedByJuce ? 48.0 * 1.5 / pixels : 0.01) << c.what;
                 }
             }
             expected += leg.ctrl ? 10.0 * velocityStep : 48.0 * leg.pixelsUp / (leg.shift ? 4000.0 : 500.0);
