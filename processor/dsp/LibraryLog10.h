@@ -5,25 +5,31 @@
 #include <cstdint>
 #include <cstring>
 
-// The base-10 logarithm exactly as the C library computes log10f on Linux (glibc 2.28 and later:
-// its log10f scales the argument into [0.5, 2) and adds the exponent's share to its logf, a
-// 16-entry table and a degree-3 polynomial in double precision). Written out here, inline and
-// without branches or calls, it gives the library's value bit for bit for every positive finite
-// float (checked against the library for all of them), so it can replace the call in a sample
-// loop without changing any result: in a recurrence it spares the calls and their branches, and
-// LibraryLog10s (VectorPasses.h) takes the same steps eight values at a time.
+// The base-10 logarithm exactly as the C library computes log10f on Linux (glibc 2.28 and later),
+// written out inline and without branches or calls. It gives the library's value bit for bit for
+// every positive finite float (checked against the library for all of them), so it can replace the
+// call in a sample loop without changing any result: in a recurrence it spares the calls and their
+// branches, and libraryLog10s (VectorPasses.h) takes the same steps eight values at a time.
 //
-// Two pieces of others' code are reproduced here, and their notices travel with the binaries
-// (resources/licences/):
-// - the table and the polynomial of Arm's optimized-routines logf, from which the C library's
-//   logf comes: Copyright (c) 2017-2018, Arm Limited (MIT OR Apache-2.0 WITH LLVM-exception;
-//   used under the MIT license);
-// - the C library's log10f wrapper around it, from Sun's fdlibm: its constants (1/ln 10, and
-//   log10 2 in two parts), the scaling of subnormal arguments and the final sum.
+// Both of its steps are others' code, reproduced step for step; their notices travel with the
+// binaries (resources/licences/):
+// - libraryLog10 is the C library's log10f, which is Sun's fdlibm log10f: the scaling of subnormal
+//   arguments by 2^25, the split of the argument into an exponent and a mantissa in [0.5, 2) (below
+//   1 for arguments below 1, the exponent then counted one higher), the constants (1/ln 10, and
+//   log10 2 in two parts) and the final sum in its order, with the natural logarithm of the
+//   mantissa taken from logf. Left out: its answers for 0, negative values, infinities and NaN; its
+//   branch for subnormals became a select.
 //   Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
 //   Developed at SunPro, a Sun Microsystems, Inc. business.
 //   Permission to use, copy, modify, and distribute this software is freely granted, provided
 //   that this notice is preserved.
+// - naturalLog, the logf it calls, is the C library's logf, which is Arm's optimized-routines
+//   logf: the reduction of the argument to 2^k z with z near one of 16 centres c (the bit offset
+//   from about 0.7, the table index, k and z), the 16-entry table of 1/c and ln (c), and the
+//   polynomial for log1p (r), r = z / c - 1, with its coefficients and its order of evaluation.
+//   Left out: its special cases, which a mantissa in [0.5, 2) never meets.
+//   Copyright (c) 2017-2018, Arm Limited (MIT OR Apache-2.0 WITH LLVM-exception; used under the
+//   MIT license).
 //
 // Only positive finite arguments are taken (0, negative values, infinities and NaN are not).
 

@@ -50,7 +50,7 @@ public:
         update();
     }
 
-    // 1 / sqrt (2) gives the plain second-order response; smaller values add resonance.
+    // 1 / sqrt (2) gives the plain second-order response; larger values add resonance.
     void setResonance (float newResonance) noexcept
     {
         jassert (newResonance > 0.0f);
