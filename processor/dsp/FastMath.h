@@ -11,6 +11,16 @@
 // vectorised by the compiler (the C library's expf and logf are opaque calls that keep every
 // loop around them scalar). Accuracy: within a few units in the last place of the C library's
 // results over the ranges stated below.
+//
+// fastExp and fastLog are the single-precision expf and logf of Stephen L. Moshier's Cephes Math
+// Library, step for step: the reduction of the argument (for expf by the nearest multiple of
+// ln 2, ln 2 in two parts; for logf to a mantissa in [sqrt(1/2), sqrt(2)) and an exponent), the
+// polynomials with their coefficients, and the final sums in their order. Ours round n with a
+// magic constant instead of a floor, take the limits and the exponent with selects and bit
+// operations instead of branches and frexpf/ldexpf, and leave out the special cases. The
+// library's notice travels with the binaries (resources/licences/cephes.txt):
+//   Copyright 1984-2002, Stephen L. Moshier. What you see here may be used freely but it comes
+//   with no support or guarantee.
 
 namespace fastmath_detail
 {
