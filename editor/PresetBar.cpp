@@ -124,10 +124,9 @@ bool PresetBar::loadPresetFile (const juce::String& target, const juce::File& fi
     if (onBeforeLoad != nullptr)
         onBeforeLoad();
 
-    // The load, the bypass put back and the slot's new name are one slot operation for a host
-    // saving or restoring the state on another thread.
+    // The load and the slot's new name are one slot operation for a host saving or restoring
+    // the state on another thread.
     const AbStateSlots::ScopedOperation operation (slots);
-    const auto wasBypassed = isParameterOn (tree, ParamIDs::bypassOn);
 
     if (! store->loadPresetFile (file))
     {
@@ -140,14 +139,9 @@ bool PresetBar::loadPresetFile (const juce::String& target, const juce::File& fi
     // From now on the id names this very file, whatever appears beside it later.
     store->rememberLoadedPreset (target, file);
 
-    // The bypass belongs to no preset: put it back as it was.
-    if (auto* bypass = tree.getParameter (ParamIDs::bypassOn))
-    {
-        const auto wanted = wasBypassed ? 1.0f : 0.0f;
-        if (bypass->getValue() != wanted)
-            bypass->setValueNotifyingHost (wanted);
-        layers.showBypassState (bypass->getValue() > 0.5f, false);
-    }
+    // The bypass belongs to no preset, and the store leaves it as it is: nothing is put back,
+    // which could only undo a change the host made meanwhile. The overlay shows it at once.
+    layers.showBypassState (isParameterOn (tree, ParamIDs::bypassOn), false);
 
     slots.setActivePresetId (target);
 

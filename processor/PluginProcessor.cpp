@@ -79,7 +79,7 @@ void MorvVeltraneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
 // The host state chunk: the A/B slots' part (which slot is live, both slots and their
 // metadata), the keyboard-shortcuts setting, the global bypass and the version. Hosts save and
 // restore on threads of their own while the window works the slots: both run as one slot
-// operation, the bypass included (a preset load puts it back within its own operation).
+// operation, the bypass included (a preset load leaves it alone).
 void MorvVeltraneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root ("VeltraneState");
@@ -113,12 +113,17 @@ void MorvVeltraneAudioProcessor::setStateInformation (const void* data, int size
         const AbStateSlots::ScopedOperation operation (*stateSlots);
         stateSlots->restoreFromChunk (*root);
 
-        // The slots never carry the bypass: restore it as a change the host sees.
+        // The slots never carry the bypass: restore it as a change the host sees, and only when
+        // it is one, as JUCE reports the other parameters a restore sets.
         if (auto* bypassParameter = parameters.getParameter (ParamIDs::bypassOn))
         {
-            bypassParameter->beginChangeGesture();
-            bypassParameter->setValueNotifyingHost (bypass ? 1.0f : 0.0f);
-            bypassParameter->endChangeGesture();
+            const auto restored = bypass ? 1.0f : 0.0f;
+            if (bypassParameter->getValue() != restored)
+            {
+                bypassParameter->beginChangeGesture();
+                bypassParameter->setValueNotifyingHost (restored);
+                bypassParameter->endChangeGesture();
+            }
         }
     }
     catch (...)

@@ -3,6 +3,7 @@
 #include "processor/Parameters.h"
 #include "processor/presets/PresetFolderScan.h"
 #include "processor/presets/PresetNames.h"
+#include "processor/state/SlotTreeFunctions.h"
 #include "processor/state/StateXml.h"
 
 #include <BinaryData.h>
@@ -372,7 +373,10 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     if (! tree.hasType (kParameterTreeType) || ! allValuesFinite (tree))
         return false;
 
+    // The bypass belongs to no preset: the file's value is read but never applied, so the host
+    // hears no bypass change, not even for a moment.
     tree.removeProperty (isStateAProperty, nullptr);
+    giveCurrentBypassValue (tree, *parameters);
     keepAbsentParameters (tree, *parameters);
     parameters->replaceState (tree);
     return true;

@@ -56,10 +56,11 @@ public:
     juce::File getUserPresetFile (const juce::String& name) const;
 
     // Replaces the live parameter tree with the preset in `file`; parameters the file does not
-    // list keep their values. True when the tree was replaced. An empty path, a missing file, a
-    // folder, an unreadable or oversized file, text that StateXml refuses (deep nesting, a DTD,
-    // ...), malformed XML, a tree of another type or a value that is not a finite number changes
-    // nothing and gives false.
+    // list keep their values, and so does the bypass, which belongs to no preset (the file's
+    // bypass value is read but not applied). True when the tree was replaced. An empty path, a
+    // missing file, a folder, an unreadable or oversized file, text that StateXml refuses (deep
+    // nesting, a DTD, ...), malformed XML, a tree of another type or a value that is not a finite
+    // number changes nothing and gives false.
     bool loadPresetFile (const juce::File& file);
 
     // Ids of every .morv file below the Presets folder that has one (see getPresetIdForFile;

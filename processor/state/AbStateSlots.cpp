@@ -180,15 +180,8 @@ bool AbStateSlots::applyStateTree (juce::ValueTree incoming)
     stripNonSlotState (incoming);
     replaceNonFiniteParamValues (incoming, parameters);
 
-    // The bypass belongs to no slot: the incoming tree gets the parameter's current value
-    // (not the tree's, which may lag behind until JUCE's timer flushes it).
-    if (auto* bypass = parameters.getParameter (ParamIDs::bypassOn))
-    {
-        juce::ValueTree bypassChild ("PARAM");
-        bypassChild.setProperty ("id", ParamIDs::bypassOn, nullptr);
-        bypassChild.setProperty ("value", (double) bypass->convertFrom0to1 (bypass->getValue()), nullptr);
-        incoming.appendChild (bypassChild, nullptr);
-    }
+    // The bypass belongs to no slot: it stays as it is.
+    giveCurrentBypassValue (incoming, parameters);
 
     parameters.replaceState (incoming);
     callbacks.contentChanged();

@@ -1,5 +1,7 @@
 #include "processor/state/SlotTreeFunctions.h"
 
+#include "processor/Parameters.h"
+
 #include <cmath>
 
 void stripNonSlotState (juce::ValueTree& tree)
@@ -47,6 +49,22 @@ void replaceNonFiniteParamValues (juce::ValueTree& tree, const juce::AudioProces
         else
             child.removeProperty ("value", nullptr);
     }
+}
+
+void giveCurrentBypassValue (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    auto* bypass = parameters.getParameter (ParamIDs::bypassOn);
+    if (bypass == nullptr)
+        return;
+
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (tree.getChild (i).getProperty ("id").toString() == ParamIDs::bypassOn)
+            tree.removeChild (i, nullptr);
+
+    juce::ValueTree child ("PARAM");
+    child.setProperty ("id", ParamIDs::bypassOn, nullptr);
+    child.setProperty ("value", (double) bypass->convertFrom0to1 (bypass->getValue()), nullptr);
+    tree.appendChild (child, nullptr);
 }
 
 namespace

@@ -16,6 +16,13 @@ void removeParamChildren (juce::ValueTree& tree, const juce::String& id);
 // False (and dest without such a child) when source has none.
 bool copyParamValue (const juce::ValueTree& source, juce::ValueTree& dest, const juce::String& id);
 
+// Gives the tree the bypass parameter's current value, so that replacing the parameter tree with
+// it leaves the bypass alone: the bypass belongs to no slot and no preset. Every direct child that
+// names the bypass (of any type: JUCE finds a parameter's child by its "id" alone) is replaced by
+// one PARAM child holding the parameter's value, not the tree's, which may lag behind until JUCE's
+// timer flushes it.
+void giveCurrentBypassValue (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters);
+
 // Gives every direct PARAM child whose "value" is present but not a finite number the current
 // value of its parameter, so that NaN or infinity from outside data never reaches a parameter.
 void replaceNonFiniteParamValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters);

@@ -2,7 +2,7 @@
 // of the bypass and the switches, the processor's change broadcasts and the 200 ms timer.
 
 #include "EditorTestSupport.h"
-#include "GestureRecorder.h"
+#include "support/GestureRecorder.h"
 
 #include "editor/KeyboardShortcuts.h"
 #include "processor/Parameters.h"

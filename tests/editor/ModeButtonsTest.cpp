@@ -2,7 +2,7 @@
 // the mode backgrounds' cross-fade, the click flash and the z-order refresh.
 
 #include "EditorTestSupport.h"
-#include "GestureRecorder.h"
+#include "support/GestureRecorder.h"
 
 #include "editor/ButtonColours.h"
 #include "editor/KeyboardShortcuts.h"

@@ -1,8 +1,12 @@
+#include "support/GestureRecorder.h"
 #include "PresetEditorTestSupport.h"
+#include "support/HostAudioThread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <thread>
 
 using namespace veltrane::test;
@@ -251,27 +255,79 @@ TEST_F (PresetBarTest, LiveIdWhoseFileIsGoneShowsTheDefaultAndKeepsTheId)
     EXPECT_EQ (liveSlot (processor()).presetId, "User/Soon Gone");
 }
 
-// Bypass belongs to no preset: a load keeps it as it was, whatever the file says, and the
-// overlay follows.
-TEST_F (PresetBarTest, LoadKeepsBypassBothWays)
+// Bypass belongs to no preset, and no road of a load moves it, not even for a moment: a host
+// hears no change of it (a host writing automation would record one in the bypass lane), and
+// its audio thread, playing throughout, gives a bypassed track exactly its input. Every file
+// holds the other bypass value, as presets saved while playing (the factory ones too) or while
+// bypassed do. The other controls take the loaded file's values, and the overlay follows the
+// bypass.
+TEST (PresetLoadThread, NoLoadBesideTheAudioThreadMovesBypass)
 {
-    write ("Factory/Default");
-    write ("User/Bypassed", { { ParamIDs::bypassOn, 1.0f }, { ParamIDs::inputGain, 2.0f } });
-    write ("User/Active", { { ParamIDs::bypassOn, 0.0f }, { ParamIDs::inputGain, 3.0f } });
+    const std::map<juce::String, float> inputGainOf { { "Factory/Default", 1.0f }, { "Factory/Warm", 2.0f },
+                                                      { "User/Other", 3.0f }, { "User/Doomed", 4.0f } };
+    using Editor = MorvVeltraneAudioProcessorEditor;
+    struct Road
+    {
+        const char* what;
+        std::function<void (EditorFixture&, Editor&, float fileBypass)> load;
+    };
+    const Road roads[] = {
+        { "a row of the menu", [] (EditorFixture&, Editor& e, float) { EXPECT_TRUE (e.getPresetBar().loadListedPreset ("User/Other")); } },
+        { "> and <", [] (EditorFixture&, Editor& e, float) { e.getPresetBar().stepPreset (+1); e.getPresetBar().stepPreset (-1); } },
+        { "an empty id, for the default", [] (EditorFixture&, Editor& e, float) { EXPECT_TRUE (e.getPresetBar().loadPresetById ({})); } },
+        { "the default after a delete",
+          [] (EditorFixture& f, Editor& e, float fileBypass)
+          {
+              writePreset (f.processor, "User/Doomed", { { ParamIDs::bypassOn, fileBypass }, { ParamIDs::inputGain, 4.0f } });
+              e.getPresetCatalogue().refreshPresetCache();
+              EXPECT_TRUE (e.getPresetBar().loadPresetById ("User/Doomed"));
+              e.getPresetSaveDelete().deleteConfirmedPreset (1, "User/Doomed");
+              EXPECT_EQ (liveSlot (f.processor).presetId, "Factory/Default");
+          } },
+    };
 
     for (const bool bypassed : { true, false })
     {
-        SCOPED_TRACE (bypassed ? "bypassed" : "active");
+        SCOPED_TRACE (bypassed ? "bypassed" : "playing");
         EditorFixture f;
+        clearPresets (f.processor);
+        const auto inFile = bypassed ? 0.0f : 1.0f;
+        for (const auto& [id, gain] : inputGainOf)
+            writePreset (f.processor, id, { { ParamIDs::bypassOn, inFile }, { ParamIDs::inputGain, gain } });
         setParameterValue (f.processor, ParamIDs::bypassOn, bypassed ? 1.0f : 0.0f);
         auto& editor = f.open();
 
-        ASSERT_TRUE (editor.getPresetBar().loadPresetById (bypassed ? "User/Active" : "User/Bypassed"));
-        EXPECT_FLOAT_EQ (param (f.processor, ParamIDs::inputGain), bypassed ? 3.0f : 2.0f);
+        HostAudioThread audio (f.processor);
+        ASSERT_TRUE (audio.waitForBlocks (100)); // past the bypass fade
+        audio.resetCounts();
+        GestureRecorder host (f.processor);
+
+        for (const auto& road : roads)
+        {
+            SCOPED_TRACE (road.what);
+            for (int i = 0; i < 5; ++i)
+            {
+                road.load (f, editor, inFile);
+                const auto live = liveSlot (f.processor).presetId;
+                ASSERT_EQ (inputGainOf.count (live), 1u) << live;
+                EXPECT_FLOAT_EQ (param (f.processor, ParamIDs::inputGain), inputGainOf.at (live));
+                EXPECT_EQ (liveSlot (f.processor).dirtyMask, 0);
+                EditorFixture::pump (5);
+            }
+        }
+
+        EXPECT_TRUE (host.changes[kBypassOn].empty()) << host.changes[kBypassOn].size() << " bypass changes";
+        EXPECT_EQ (host.begins[kBypassOn], 0);
         EXPECT_EQ (param (f.processor, ParamIDs::bypassOn), bypassed ? 1.0f : 0.0f);
+        EXPECT_GT (host.changes[kInputGain].size(), 0u) << "the other controls are heard as before";
+
+        ASSERT_TRUE (audio.waitForBlocks (10));
+        if (bypassed)
+            EXPECT_EQ (audio.blocksNotTheInput(), 0) << "of " << audio.blocks() << " blocks";
+        else
+            EXPECT_EQ (audio.blocksNotTheInput(), audio.blocks());
 
         EditorFixture::pump (400); // the overlay's fade and any asynchronous update
-        EXPECT_EQ (param (f.processor, ParamIDs::bypassOn), bypassed ? 1.0f : 0.0f);
         EXPECT_EQ (editor.bypassOverlay.isVisible(), bypassed);
         EXPECT_EQ (editor.bypassButton.getToggleState(), bypassed);
     }

@@ -230,7 +230,7 @@ TEST_F (PresetStore, PartialFileSetsOnlyItsParametersWithoutConversion)
     EXPECT_TRUE (store().loadPresetFile (file));
 
     EXPECT_FLOAT_EQ (value (processor, kInputGain), 5.5f);
-    EXPECT_FLOAT_EQ (value (processor, kBypassOn), 1.0f);
+    EXPECT_FLOAT_EQ (value (processor, kBypassOn), 0.0f);    // read, never applied: it belongs to no preset
     EXPECT_FLOAT_EQ (value (processor, kLowCutFreq), 10.0f); // not turned into OFF
     EXPECT_FLOAT_EQ (value (processor, kTubeMix), 0.0f);     // no value: back to its default
     EXPECT_FLOAT_EQ (value (processor, kOutputGain), -3.0f); // not in the file: kept

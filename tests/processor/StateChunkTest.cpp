@@ -1,4 +1,8 @@
 #include "SlotTestSupport.h"
+#include "support/GestureRecorder.h"
+#include "support/HostAudioThread.h"
+
+#include <vector>
 
 using namespace slot_test;
 
@@ -266,38 +270,42 @@ TEST (StateChunk, MissingAttributesTakeTheirDefaults)
     EXPECT_FLOAT_EQ (realValue (target, "inputGain"), 3.5f);
 }
 
-TEST (StateChunk, BypassIsRestoredAsAHostVisibleGesture)
+// The slots never carry the bypass, so a restore sets it as a change the host hears, in a
+// gesture of its own, and only when it is one: a host loading its project (the chunk's bypass
+// as it already is) hears nothing of the bypass, however often it restores. The host's audio
+// thread plays throughout.
+TEST (StateChunkThread, RestoreBesideTheAudioThreadReportsBypassOnlyWhenItChanges)
 {
-    struct GestureCounter : juce::AudioProcessorListener
+    struct Case
     {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-        {
-            if (index == 0)
-                lastBypassValue = value;
-        }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begins += index == 0; }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ends += index == 0; }
-        int begins = 0, ends = 0;
-        float lastBypassValue = -1.0f;
+        bool before, inChunk;
     };
+    for (const auto c : { Case { false, true }, Case { true, false }, Case { true, true }, Case { false, false } })
+    {
+        SCOPED_TRACE (juce::String ("bypass ") + (c.before ? "on" : "off") + ", chunk " + (c.inChunk ? "on" : "off"));
+        // The slot blob was captured with the bypass off whatever the chunk says.
+        MorvVeltraneAudioProcessor source;
+        auto xml = chunkXml (chunkOf (source));
+        xml->setAttribute ("globalBypassOn", c.inChunk ? 1 : 0);
 
-    // The blob was captured with the bypass off; the chunk says on.
-    MorvVeltraneAudioProcessor source;
-    auto xml = chunkXml (chunkOf (source));
-    xml->setAttribute ("globalBypassOn", 1);
+        MorvVeltraneAudioProcessor target;
+        set (target, "bypassOn", c.before ? 1.0f : 0.0f);
+        veltrane::test::HostAudioThread audio (target);
+        ASSERT_TRUE (audio.waitForBlocks (20));
 
-    MorvVeltraneAudioProcessor target;
-    ASSERT_EQ (target.getParameters()[0], target.getValueTreeState().getParameter ("bypassOn"));
-    GestureCounter host;
-    target.addListener (&host);
-    load (target, xmlChunk (*xml));
-    target.removeListener (&host);
+        veltrane::test::GestureRecorder host (target);
+        for (int restore = 0; restore < 3; ++restore)
+        {
+            load (target, xmlChunk (*xml));
+            EXPECT_EQ (bypassOn (target), c.inChunk);
+        }
 
-    EXPECT_TRUE (bypassOn (target));
-    EXPECT_EQ (host.begins, 1);
-    EXPECT_EQ (host.ends, 1);
-    EXPECT_EQ (host.lastBypassValue, 1.0f);
+        const auto changed = c.before != c.inChunk;
+        EXPECT_EQ (host.begins[kBypassOn], changed ? 1 : 0);
+        EXPECT_EQ (host.ends[kBypassOn], changed ? 1 : 0);
+        EXPECT_EQ (host.changesOutsideGestures[kBypassOn], 0);
+        EXPECT_EQ (host.changes[kBypassOn], changed ? std::vector<float> { c.inChunk ? 1.0f : 0.0f } : std::vector<float> {});
+    }
 }
 
 TEST (StateChunk, OlderStatesAreMigratedOnLoadAndMarkedStatesAreNot)
