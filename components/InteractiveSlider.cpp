@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <string>
 
 namespace
@@ -211,6 +213,7 @@ void InteractiveSlider::measureDragFrom (juce::Point<float> position)
 
 void InteractiveSlider::mouseDown (const juce::MouseEvent& e)
 {
+    pressed = true;
     dragPixelsNow = dragPixelsFor (e);
     setMouseDragSensitivity (dragPixelsNow);
     juce::Slider::mouseDown (e);
@@ -276,10 +279,27 @@ void InteractiveSlider::modifierKeysChanged (const juce::ModifierKeys& mods)
 
 void InteractiveSlider::mouseUp (const juce::MouseEvent& e)
 {
+    pressed = false;
     juce::Slider::mouseUp (e);
     stopTimer();
     fadeRunning = false;
     startTimer (readoutWaitMs);
+}
+
+void InteractiveSlider::endDragGesture()
+{
+    if (! pressed)
+        return;
+
+    // JUCE's release: the drag's gesture ends and a pointer hidden for a velocity drag is shown
+    // again. It reads nothing of the event.
+    pressed = false;
+    const auto now = juce::Time::getCurrentTime();
+    juce::Slider::mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), lastDragPosition,
+                                             juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
+                                             this, this, now, dragStart, now, 1, true));
 }
 
 void InteractiveSlider::showReadout()
@@ -399,8 +419,6 @@ void InteractiveSlider::mouseDoubleClick (const juce::MouseEvent&)
     inlineEditActive = true;
     readoutAlpha = 0.0f;
     repaint();
-    valueBeforeEdit = getValue();
-    editCommitted = false;
 
     auto* label = new InlineEditLabel();
     label->editTextColour = findColour (juce::Slider::textBoxTextColourId);
@@ -458,16 +476,31 @@ void InteractiveSlider::commitInlineEdit (const juce::String& typedText)
     const auto newValue = getValueFromText (typedText.trim());
     const auto current = getValue();
     if (newValue != current || std::isnan (newValue) || std::isnan (current))
-        setValue (newValue, juce::sendNotificationSync);
+        setValueInOneGesture (newValue);
 
     // A value listener may have closed the field or deleted the knob.
     if (safeThis == nullptr)
         return;
 
-    editCommitted = true;
-
     if (auto* label = dynamic_cast<InlineEditLabel*> (safeLabel.getComponent()))
         label->hideEditor (true);
+}
+
+// A typed value reaches the parameter as the drag of a mouse would: inside one gesture, so that
+// a host recording in touch or latch mode takes it. JUCE's own notification object ends the
+// gesture when it goes; a value listener may delete the knob meanwhile, and the end would then
+// reach a deleted slider, so it is made in place and ended only while the knob is there.
+void InteractiveSlider::setValueInOneGesture (double newValue)
+{
+    using Gesture = juce::Slider::ScopedDragNotification;
+    alignas (Gesture) std::byte storage[sizeof (Gesture)];
+    juce::Component::SafePointer<InteractiveSlider> safeThis (this);
+
+    auto* gesture = new (storage) Gesture (*this);
+    if (safeThis != nullptr)
+        setValue (newValue, juce::sendNotificationSync);
+    if (safeThis != nullptr)
+        gesture->~Gesture();
 }
 
 void InteractiveSlider::inlineEditorHidden (InlineEditLabel& label)
@@ -478,16 +511,8 @@ void InteractiveSlider::inlineEditorHidden (InlineEditLabel& label)
     inlineLabel = nullptr;
     retireLabel (label);
 
-    // Escape and a lost focus end here without a commit: put back the value from before the
-    // double click, whatever it was changed to meanwhile.
-    juce::Component::SafePointer<InteractiveSlider> safeThis (this);
-
-    if (! editCommitted)
-        setValue (valueBeforeEdit, juce::sendNotificationSync);
-
-    if (safeThis == nullptr)
-        return;
-
+    // Escape and a lost focus end here without a commit, and the field has changed nothing: the
+    // value stays where it is, also when the host or the wheel moved it while the field was open.
     stopTimer();
     inlineEditActive = false;
     showReadout();

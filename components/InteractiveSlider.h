@@ -75,6 +75,10 @@ public:
     // Closes an open inline editor without changing the value and without the read-out wait.
     void dismissInlineEditor();
 
+    // Ends a press that no release will end (the window closing under a held button) as a
+    // release would: the host hears the end of the drag's gesture. Nothing without a press.
+    void endDragGesture();
+
     // Shows the value read-out at full opacity.
     void showReadout();
 
@@ -94,6 +98,7 @@ private:
     bool isVelocityDrag (const juce::ModifierKeys&) const noexcept;
     void measureDragFrom (juce::Point<float> position);
     void commitInlineEdit (const juce::String& typedText);
+    void setValueInOneGesture (double newValue);
     void inlineEditorHidden (InlineEditLabel& label);
     void retireLabel (InlineEditLabel& label);
 
@@ -117,9 +122,8 @@ private:
     double dragStartProportion = 0.0;
     float dragOffsetX = 0.0f;
     bool velocityMovedValue = false;
+    bool pressed = false; // between a mouse down and its release
     float inlineFontHeight = 18.0f;
-    double valueBeforeEdit = 0.0;
-    bool editCommitted = false;
 
     // A closed label is deleted from the message loop rather than inside its own editor-hide
     // callback, which JUCE's Label is still running when the edit ends.

@@ -339,12 +339,23 @@ void EditorChildren::layOutChildren()
 }
 
 //==============================================================================
+std::array<InteractiveSlider*, 15> EditorChildren::parameterKnobs() noexcept
+{
+    return { &fetMixKnob, &tubeMixKnob, &tapeMixKnob, &sslMixKnob, &ureiMixKnob, &neveMixKnob,
+             &inputGainKnob, &lowCutKnob, &toneTiltKnob, &highCutKnob, &depthKnob, &outputGainKnob,
+             &outputHpfKnob, &globalMixKnob, &outputLpfKnob };
+}
+
 void EditorChildren::dismissInlineEditors()
 {
-    for (auto* knob : { &fetMixKnob, &tubeMixKnob, &tapeMixKnob, &sslMixKnob, &ureiMixKnob, &neveMixKnob,
-                        &inputGainKnob, &lowCutKnob, &toneTiltKnob, &highCutKnob, &depthKnob, &outputGainKnob,
-                        &outputHpfKnob, &globalMixKnob, &outputLpfKnob })
+    for (auto* knob : parameterKnobs())
         knob->dismissInlineEditor();
+}
+
+void EditorChildren::endKnobGestures()
+{
+    for (auto* knob : parameterKnobs())
+        knob->endDragGesture();
 }
 
 void EditorChildren::releaseHitboxLookAndFeel()

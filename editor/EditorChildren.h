@@ -13,6 +13,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,10 @@ public:
 
     // Closes any inline value editor of the fifteen parameter knobs.
     void dismissInlineEditors();
+
+    // Ends the gesture of a parameter knob still held down (the window closing under the
+    // pointer), while the attachments are there to tell the host.
+    void endKnobGestures();
 
     // Takes the hit box's look-and-feel off it and deletes it.
     void releaseHitboxLookAndFeel();
@@ -98,6 +103,7 @@ private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
+    std::array<InteractiveSlider*, 15> parameterKnobs() noexcept;
     void addKnob (InteractiveSlider& knob, const juce::String& knobType, float fontHeight);
     void addPanelKnob (InteractiveSlider& knob, const juce::String& parameterId);
     void addPanelLabel (juce::Label& label, const juce::String& text);

@@ -98,6 +98,7 @@ MorvVeltraneAudioProcessorEditor::~MorvVeltraneAudioProcessorEditor()
 
     dialogs.closeAll();
     dismissInlineEditors();
+    endKnobGestures(); // a knob held while the host closes the window: its gesture ends here
 
     audioProcessor.removeChangeListener (this);
     for (auto* id : listenedParameterIds)

@@ -142,35 +142,35 @@ TEST_F (KnobInlineEdit, ReturnWithTheSameOrAnUnreadableValueSendsNoChange)
     }
 }
 
-TEST_F (KnobInlineEdit, EscapeAndFocusLossRestoreTheValueFromBeforeTheEdit)
+// The field changes nothing before Return: Escape and a lost focus close it and send nothing,
+// and a value set while it was open (automation, say) stays.
+TEST_F (KnobInlineEdit, EscapeAndFocusLossLeaveTheValueAsItIs)
 {
     enum class Ending { escape, focusElsewhere };
 
     for (auto ending : { Ending::escape, Ending::focusElsewhere })
-    {
-        SCOPED_TRACE (ending == Ending::escape ? "escape" : "focus elsewhere");
-        slider->setValue (7.5, juce::dontSendNotification);
-        valueChanges = 0;
+        for (const bool changedMeanwhile : { true, false })
+        {
+            SCOPED_TRACE ((ending == Ending::escape ? "escape" : "focus elsewhere") + juce::String (changedMeanwhile ? ", changed meanwhile" : ""));
+            slider->setValue (7.5, juce::dontSendNotification);
+            valueChanges = 0;
 
-        auto* editor = openEditor();
-        ASSERT_NE (editor, nullptr);
+            auto* editor = openEditor();
+            ASSERT_NE (editor, nullptr);
+            if (changedMeanwhile)
+                slider->setValue (-3.0, juce::sendNotificationSync);
+            type (*editor, "12");
 
-        // The value changes while the field is open (automation, say); the edit still puts
-        // back the value it started from.
-        slider->setValue (-3.0, juce::sendNotificationSync);
-        EXPECT_EQ (valueChanges, 1);
-        type (*editor, "12");
+            if (ending == Ending::escape)
+                editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+            else
+                other.grabKeyboardFocus();
 
-        if (ending == Ending::escape)
-            editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        else
-            other.grabKeyboardFocus();
-
-        ASSERT_TRUE (waitUntilClosed());
-        EXPECT_EQ (slider->getValue(), 7.5);
-        EXPECT_EQ (valueChanges, 2);
-        EXPECT_EQ (slider->getReadoutAlpha(), 1.0f);
-    }
+            ASSERT_TRUE (waitUntilClosed());
+            EXPECT_EQ (slider->getValue(), changedMeanwhile ? -3.0 : 7.5);
+            EXPECT_EQ (valueChanges, changedMeanwhile ? 1 : 0);
+            EXPECT_EQ (slider->getReadoutAlpha(), 1.0f);
+        }
 }
 
 // A click-to-focus window manager takes the window's focus for a moment around each click, the
@@ -322,21 +322,21 @@ TEST_F (KnobInlineEdit, ReadoutStaysAfterReleaseThenFades)
     EXPECT_TRUE (pumpMessagesUntil ([this] { return slider->getReadoutAlpha() == 0.0f; }, 2000));
 }
 
-// A listener that closes the field itself while the value is put back (an editor reacting to the
-// change) finds nothing left to close; the value is still restored.
-TEST_F (KnobInlineEdit, ListenerThatDismissesTheFieldDuringTheRestoreIsSafe)
+// A listener that closes the field itself while the typed value is set (an editor reacting to
+// the change) finds nothing left to close; the value is still set, once.
+TEST_F (KnobInlineEdit, ListenerThatDismissesTheFieldDuringTheCommitIsSafe)
 {
     auto* editor = openEditor();
     ASSERT_NE (editor, nullptr);
-    slider->setValue (-3.0, juce::dontSendNotification);
     slider->onValueChange = [this]
     {
         ++valueChanges;
         slider->dismissInlineEditor();
     };
 
-    editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    type (*editor, "-3");
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (waitUntilClosed());
-    EXPECT_EQ (slider->getValue(), 7.5);
+    EXPECT_EQ (slider->getValue(), -3.0);
     EXPECT_EQ (valueChanges, 1);
 }

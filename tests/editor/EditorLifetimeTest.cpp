@@ -4,6 +4,8 @@
 // reaches a deleted window fails there.
 
 #include "EditorTestSupport.h"
+#include "support/GestureRecorder.h"
+#include "support/HostAudioThread.h"
 
 #include "editor/KeyboardShortcuts.h"
 #include "processor/Parameters.h"
@@ -114,6 +116,66 @@ TEST (EditorLifetimeInWindow, ClosingInEveryStateLeavesNothingBehind)
         setParameterValue (fixture.processor, ParamIDs::cleanMode, 1.0f);
         fixture.processor.setV3Enabled (! fixture.processor.getV3Enabled());
         EditorFixture::pump (50);
+    }
+}
+
+// A host may close the window while a knob is held, the mouse button still down: no release
+// will ever reach the knob. The gesture it began still ends, before the window is gone, so a host
+// recording in touch or latch mode stops writing; every value the drag sent lies inside it, and a
+// pointer hidden for a velocity drag shows again. The host's audio thread plays meanwhile.
+TEST (EditorLifetimeThread, ClosingTheWindowUnderAHeldKnobEndsItsGesture)
+{
+    using Keys = juce::ModifierKeys;
+    struct Case
+    {
+        const char* what;
+        Keys keys;       // held with the left button
+        int movePixels;  // upwards, after the press
+        bool releaseFirst;
+    };
+    const Case cases[] = {
+        { "a drag held", {}, 40, false },
+        { "a Ctrl drag held", Keys (Keys::ctrlModifier), 40, false },
+        { "a press held", {}, 0, false },
+        { "an Alt+click held", Keys (Keys::altModifier), 0, false },
+        { "a drag let go before the close", {}, 40, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EditorFixture fixture;
+        setParameterValue (fixture.processor, ParamIDs::tapeMix, 30.0f);
+        auto& e = fixture.open (true);
+        veltrane::test::HostAudioThread audio (fixture.processor);
+        veltrane::test::GestureRecorder host (fixture.processor);
+
+        const auto centre = fixture.centreInWindow (e.tapeMixKnob);
+        const auto down = c.keys.withFlags (Keys::leftButtonModifier);
+        fixture.window->move (centre);
+        fixture.window->press (centre, down);
+        for (int y = 4; y <= c.movePixels; y += 4)
+            fixture.window->press (centre.translated (0.0f, (float) -y), down);
+        if (c.releaseFirst)
+            fixture.window->release (centre.translated (0.0f, (float) -c.movePixels), c.keys);
+        EditorFixture::pump (20);
+        if (c.movePixels > 0)
+        {
+            EXPECT_GT (host.changes[kTapeMix].size(), 0u) << "the drag moved the value";
+        }
+
+        fixture.editor.reset();
+        EXPECT_EQ (host.ends[kTapeMix], host.begins[kTapeMix]);
+        EXPECT_EQ (host.open[kTapeMix], 0);
+        EXPECT_EQ (host.changesOutsideGestures[kTapeMix], 0);
+        for (auto& source : juce::Desktop::getInstance().getMouseSources())
+            EXPECT_FALSE (source.isUnboundedMouseMovementEnabled()) << "the pointer is shown again";
+
+        // The button comes up over the window the editor has left.
+        fixture.window->release (centre, {});
+        juce::ModifierKeys::currentModifiers = {};
+        EditorFixture::pump (30);
+        EXPECT_EQ (host.ends[kTapeMix], host.begins[kTapeMix]);
     }
 }
 

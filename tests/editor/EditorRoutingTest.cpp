@@ -3,6 +3,7 @@
 
 #include "EditorTestSupport.h"
 #include "support/GestureRecorder.h"
+#include "support/HostAudioThread.h"
 
 #include "editor/KeyboardShortcuts.h"
 #include "processor/Parameters.h"
@@ -116,6 +117,137 @@ TEST (EditorAttachmentsInWindow, DraggingAKnobIsOneGestureThatRaisesItsParameter
     EXPECT_EQ (gestures.changesOutsideGestures[kTapeMix], 0);
     EXPECT_GT (gestures.changes[kTapeMix].size(), 1u);
     EXPECT_NEAR (e.tapeMixKnob.getValue(), realValue (fixture.processor, ParamIDs::tapeMix), 1.0e-3);
+}
+
+//==============================================================================
+// Typing into a knob's value field, as a user does in a host: a double click, the keys, then
+// Return, Escape or a click elsewhere. The host's audio thread plays meanwhile.
+namespace
+{
+struct TypingFixture
+{
+    TypingFixture() : editor (fixture.open (true)) {}
+
+    InteractiveSlider::InlineEditLabel::InlineConfirmTextEditor* open (InteractiveSlider& knob)
+    {
+        fixture.window->doubleClick (fixture.centreInWindow (knob));
+        auto* label = knob.getInlineEditLabel();
+        return label == nullptr ? nullptr
+                                : dynamic_cast<InteractiveSlider::InlineEditLabel::InlineConfirmTextEditor*> (label->getCurrentTextEditor());
+    }
+
+    void press (const juce::KeyPress& key) { fixture.window->peer().handleKeyPress (key); }
+
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            press (juce::KeyPress ((int) c, {}, c));
+    }
+
+    bool waitUntilClosed (InteractiveSlider& knob)
+    {
+        return pumpMessagesUntil ([&] { return ! knob.isInlineEditActive(); });
+    }
+
+    EditorFixture fixture;
+    Editor& editor;
+    veltrane::test::HostAudioThread audio { fixture.processor };
+};
+} // namespace
+
+// A typed value reaches the host inside one gesture of its parameter, as a drag does, so that a
+// host recording in touch or latch mode takes it. A value that changes nothing is not sent.
+TEST (EditorAttachmentsThread, ATypedValueReachesTheHostInOneGesture)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* id;
+        InteractiveSlider Editor::*knob;
+        int index;
+        float expected;
+        bool changes;
+    };
+    const Case cases[] = {
+        { "3", ParamIDs::inputGain, &Editor::inputGainKnob, kInputGain, 3.0f, true },
+        { "off", ParamIDs::lowCutFreq, &Editor::lowCutKnob, kLowCutFreq, 0.0f, true },
+        { "-2,5", ParamIDs::outputGain, &Editor::outputGainKnob, kOutputGain, -2.5f, true },
+        { "40", ParamIDs::tubeMix, &Editor::tubeMixKnob, kTubeMix, 40.0f, false }, // already 40
+    };
+
+    TypingFixture t;
+    setParameterValue (t.fixture.processor, ParamIDs::lowCutFreq, 80.0f);
+    setParameterValue (t.fixture.processor, ParamIDs::tubeMix, 40.0f);
+    EditorFixture::pump (50);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        auto& knob = t.editor.*(c.knob);
+        ASSERT_NE (t.open (knob), nullptr);
+        GestureRecorder host (t.fixture.processor);
+        t.type (c.typed);
+        t.press (juce::KeyPress (juce::KeyPress::returnKey, {}, '\r'));
+        ASSERT_TRUE (t.waitUntilClosed (knob));
+        EditorFixture::pump (30);
+
+        EXPECT_FLOAT_EQ (realValue (t.fixture.processor, c.id), c.expected);
+        EXPECT_EQ (host.changesOutsideGestures[c.index], 0);
+        EXPECT_EQ (host.begins[c.index], c.changes ? 1 : 0);
+        EXPECT_EQ (host.ends[c.index], host.begins[c.index]);
+        EXPECT_EQ (host.changes[c.index].size(), c.changes ? 1u : 0u);
+    }
+}
+
+// The field changes nothing before Return, so Escape and a click outside the window (the focus
+// goes to another window) close it without sending anything: a value that the host's automation
+// set while it was open stays, and the host hears only its own change.
+TEST (EditorAttachmentsThread, ClosingAValueFieldUntypedLeavesTheHostsValue)
+{
+    struct Case
+    {
+        const char* what;
+        bool escape;     // else a click into another window
+        bool automation; // the host moves INPUT to +3 dB while the field is open
+    };
+    const Case cases[] = {
+        { "Escape after automation", true, true },
+        { "click outside after automation", false, true },
+        { "Escape", true, false },
+        { "click outside", false, false },
+    };
+
+    TypingFixture t;
+    auto& input = parameter (t.fixture.processor, ParamIDs::inputGain);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setParameterValue (t.fixture.processor, ParamIDs::inputGain, -6.0f);
+        ASSERT_TRUE (t.fixture.window->waitForFocus());
+        ASSERT_NE (t.open (t.editor.inputGainKnob), nullptr);
+        GestureRecorder host (t.fixture.processor);
+
+        if (c.automation)
+        {
+            std::thread automation ([&] { input.setValueNotifyingHost (input.convertTo0to1 (3.0f)); });
+            automation.join();
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return t.editor.inputGainKnob.getValue() == 3.0; }));
+        }
+        t.type ("12");
+
+        if (c.escape)
+            t.press (juce::KeyPress (juce::KeyPress::escapeKey));
+        else
+            ASSERT_TRUE (t.fixture.window->loseWindowFocus());
+        ASSERT_TRUE (t.waitUntilClosed (t.editor.inputGainKnob));
+        EditorFixture::pump (30);
+
+        const auto expected = c.automation ? 3.0f : -6.0f;
+        EXPECT_FLOAT_EQ (realValue (t.fixture.processor, ParamIDs::inputGain), expected);
+        EXPECT_EQ (t.editor.inputGainKnob.getValue(), (double) expected);
+        EXPECT_EQ (host.begins[kInputGain], 0);
+        EXPECT_EQ (host.changes[kInputGain].size(), c.automation ? 1u : 0u) << "only the automation's own change";
+    }
 }
 
 // Host automation runs on a thread of its own; the knobs and buttons follow on the message
