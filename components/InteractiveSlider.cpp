@@ -213,7 +213,6 @@ void InteractiveSlider::measureDragFrom (juce::Point<float> position)
 
 void InteractiveSlider::mouseDown (const juce::MouseEvent& e)
 {
-    pressed = true;
     dragPixelsNow = dragPixelsFor (e);
     setMouseDragSensitivity (dragPixelsNow);
     juce::Slider::mouseDown (e);
@@ -279,7 +278,6 @@ void InteractiveSlider::modifierKeysChanged (const juce::ModifierKeys& mods)
 
 void InteractiveSlider::mouseUp (const juce::MouseEvent& e)
 {
-    pressed = false;
     juce::Slider::mouseUp (e);
     stopTimer();
     fadeRunning = false;
@@ -288,12 +286,11 @@ void InteractiveSlider::mouseUp (const juce::MouseEvent& e)
 
 void InteractiveSlider::endDragGesture()
 {
-    if (! pressed)
+    if (! isMouseButtonDown())
         return;
 
     // JUCE's release: the drag's gesture ends and a pointer hidden for a velocity drag is shown
     // again. It reads nothing of the event.
-    pressed = false;
     const auto now = juce::Time::getCurrentTime();
     juce::Slider::mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), lastDragPosition,
                                              juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,

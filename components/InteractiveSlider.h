@@ -76,7 +76,8 @@ public:
     void dismissInlineEditor();
 
     // Ends a press that no release will end (the window closing under a held button) as a
-    // release would: the host hears the end of the drag's gesture. Nothing without a press.
+    // release would: the host hears the end of the drag's gesture. Nothing while no mouse button
+    // is held on the knob.
     void endDragGesture();
 
     // Shows the value read-out at full opacity.
@@ -122,7 +123,6 @@ private:
     double dragStartProportion = 0.0;
     float dragOffsetX = 0.0f;
     bool velocityMovedValue = false;
-    bool pressed = false; // between a mouse down and its release
     float inlineFontHeight = 18.0f;
 
     // A closed label is deleted from the message loop rather than inside its own editor-hide

@@ -299,7 +299,7 @@ TEST (PresetLoadThread, NoLoadBesideTheAudioThreadMovesBypass)
 
         HostAudioThread audio (f.processor);
         ASSERT_TRUE (audio.waitForBlocks (100)); // past the bypass fade
-        audio.resetCounts();
+        const auto before = audio.counts();
         GestureRecorder host (f.processor);
 
         for (const auto& road : roads)
@@ -322,10 +322,11 @@ TEST (PresetLoadThread, NoLoadBesideTheAudioThreadMovesBypass)
         EXPECT_GT (host.changes[kInputGain].size(), 0u) << "the other controls are heard as before";
 
         ASSERT_TRUE (audio.waitForBlocks (10));
+        const auto played = audio.counts() - before;
         if (bypassed)
-            EXPECT_EQ (audio.blocksNotTheInput(), 0) << "of " << audio.blocks() << " blocks";
+            EXPECT_EQ (played.notTheInput, 0) << "of " << played.blocks << " blocks";
         else
-            EXPECT_EQ (audio.blocksNotTheInput(), audio.blocks());
+            EXPECT_EQ (played.theInput, 0) << "of " << played.blocks << " blocks";
 
         EditorFixture::pump (400); // the overlay's fade and any asynchronous update
         EXPECT_EQ (editor.bypassOverlay.isVisible(), bypassed);

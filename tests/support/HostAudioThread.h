@@ -11,8 +11,9 @@ namespace veltrane::test
 {
 // A host's audio thread: from construction to destruction it plays a 1 kHz tone at -20 dBFS
 // through the processor in real time, 64-sample stereo blocks at 48 kHz, each block due at its
-// own time as an audio device asks for it. It counts the blocks, and those whose output is not
-// exactly their input (what a bypassed plug-in must give).
+// own time as an audio device asks for it. It counts the blocks it played, those whose output is
+// exactly their input (what a bypassed plug-in gives) and those whose output is not. Each count
+// only grows: a test takes counts() before and after what it checks.
 class HostAudioThread
 {
 public:
@@ -33,11 +34,17 @@ public:
         thread.join();
     }
 
-    int blocks() const noexcept { return blockCount.load(); }
-    int blocksNotTheInput() const noexcept { return alteredCount.load(); }
+    struct Counts
+    {
+        int blocks = 0, theInput = 0, notTheInput = 0;
 
-    // Starts both counts again from the next block.
-    void resetCounts() noexcept { resetRequested.store (true); }
+        Counts operator- (const Counts& earlier) const noexcept
+        {
+            return { blocks - earlier.blocks, theInput - earlier.theInput, notTheInput - earlier.notTheInput };
+        }
+    };
+
+    Counts counts() const noexcept { return { played.load(), sameCount.load(), alteredCount.load() }; }
 
     // Waits (on the calling thread, running nothing else) until `count` more blocks have played.
     bool waitForBlocks (int count, int timeoutMs = 10000) const
@@ -83,14 +90,7 @@ private:
                 for (int i = 0; i < blockSize && same; ++i)
                     same = buffer.getSample (ch, i) == input.getSample (ch, i);
 
-            if (resetRequested.exchange (false))
-            {
-                alteredCount.store (0);
-                blockCount.store (0);
-            }
-            if (! same)
-                alteredCount.fetch_add (1);
-            blockCount.fetch_add (1);
+            (same ? sameCount : alteredCount).fetch_add (1);
             played.fetch_add (1);
 
             due += period;
@@ -99,8 +99,8 @@ private:
     }
 
     juce::AudioProcessor& processor;
-    std::atomic<bool> stop { false }, resetRequested { false };
-    std::atomic<int> blockCount { 0 }, alteredCount { 0 }, played { 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> played { 0 }, sameCount { 0 }, alteredCount { 0 };
     std::thread thread;
 };
 } // namespace veltrane::test
