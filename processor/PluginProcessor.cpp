@@ -72,7 +72,7 @@ void MorvVeltraneAudioProcessor::prepareToPlay (double sampleRate, int maximumEx
 
 void MorvVeltraneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    engine.processBlock (buffer);
+    engine.processBlock (buffer, isNonRealtime());
 }
 
 //==============================================================================

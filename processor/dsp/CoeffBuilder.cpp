@@ -21,20 +21,29 @@ CoeffBuilder::~CoeffBuilder()
     freeRetiredBundles();
 }
 
-bool CoeffBuilder::requestCoefficientsIfChanged (const CoeffRequest& r) noexcept
+bool CoeffBuilder::differsFromLastRequest (const CoeffRequest& r) const noexcept
 {
     const auto& last = lastPostedRequest;
-    const bool changed = postRetryPending
-                         || coefficientChanged (last.sampleRate, r.sampleRate, 1.0e-6f)
-                         || coefficientChanged (last.tapeDrive, r.tapeDrive, 0.001f)
-                         || coefficientChanged (last.tapeAmount, r.tapeAmount, 0.001f)
-                         || coefficientChanged (last.tubeAmount, r.tubeAmount, 0.001f)
-                         || coefficientChanged (last.punchAmount, r.punchAmount, 0.001f)
-                         || coefficientChanged (last.warmthAmount, r.warmthAmount, 0.001f);
-    if (! changed)
+    return coefficientChanged (last.sampleRate, r.sampleRate, 1.0e-6f)
+           || coefficientChanged (last.tapeDrive, r.tapeDrive, 0.001f)
+           || coefficientChanged (last.tapeAmount, r.tapeAmount, 0.001f)
+           || coefficientChanged (last.tubeAmount, r.tubeAmount, 0.001f)
+           || coefficientChanged (last.punchAmount, r.punchAmount, 0.001f)
+           || coefficientChanged (last.warmthAmount, r.warmthAmount, 0.001f);
+}
+
+std::uint64_t CoeffBuilder::recordRequest (const CoeffRequest& r) noexcept
+{
+    lastPostedRequest = r;
+    return ++lastRequestNumber;
+}
+
+bool CoeffBuilder::requestCoefficientsIfChanged (const CoeffRequest& r) noexcept
+{
+    if (! postRetryPending && ! differsFromLastRequest (r))
         return false;
 
-    lastPostedRequest = r;
+    recordRequest (r);
     postCoefficientRequest (r);
     return true;
 }
@@ -54,6 +63,7 @@ void CoeffBuilder::postCoefficientRequest (const CoeffRequest& r) noexcept
     }
 
     coeffRequest = r;
+    coeffRequestNumber = lastRequestNumber;
     coeffRequestLock.exit();
     postRetryPending = false;
     postedSinceWakeCheck = true;
@@ -63,7 +73,7 @@ void CoeffBuilder::postCoefficientRequest (const CoeffRequest& r) noexcept
     postedRequests.fetch_add (1, std::memory_order_relaxed);
 }
 
-bool CoeffBuilder::wakeBuilderForPostedRequest (bool evenIfJustWoken) noexcept
+bool CoeffBuilder::wakeBuilderForPostedRequest() noexcept
 {
     if (! postedSinceWakeCheck)
         return false;
@@ -79,7 +89,7 @@ bool CoeffBuilder::wakeBuilderForPostedRequest (bool evenIfJustWoken) noexcept
     // later block. The clock is read only here, in blocks that have a request for a sleeping
     // builder.
     const auto now = std::chrono::steady_clock::now();
-    if (! evenIfJustWoken && now - lastWakeCall < minimumWakeInterval)
+    if (now - lastWakeCall < minimumWakeInterval)
         return false;
 
     // Only the side that clears the flag signals, so a sleeping builder gets one post however
@@ -146,12 +156,14 @@ bool CoeffBuilder::sleepUntilRequest (int timeoutMilliseconds) noexcept
 void CoeffBuilder::buildCoeffBundle()
 {
     CoeffRequest request;
+    std::uint64_t requestNumber = 0;
     {
         const juce::SpinLock::ScopedLockType lock (coeffRequestLock);
         request = coeffRequest;
+        requestNumber = coeffRequestNumber;
     }
 
-    auto bundle = designCoeffBundle (request);
+    auto bundle = designCoeffBundle (request, requestNumber);
     if (bundle == nullptr)
         return;
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 
 // True when a coefficient input moved: one NaN side counts as a change, two NaNs do not.
 bool coefficientChanged (float lastValue, float newValue, float tolerance) noexcept;
@@ -22,6 +23,8 @@ bool coefficientChanged (float lastValue, float newValue, float tolerance) noexc
 // waits and never frees one: a bundle it replaces goes onto a lock-free retire list that the
 // builder thread empties each time it wakes. A bundle published over one not yet taken is
 // freed by the builder itself, so only the latest one is ever installed.
+// Where nothing real-time is at stake (prepare, and a host's offline render) the engine designs
+// its bundles itself and only records the request here, so that later requests compare with it.
 class CoeffBuilder
 {
 public:
@@ -30,31 +33,42 @@ public:
 
     //==============================================================================
     // Audio thread
-    // Posts when any value differs from the last posted one (rate by 1e-6, amounts by 0.001).
+    // The audio side numbers its requests in the order it makes them; every bundle carries the
+    // number of the request it was designed from, so a bundle that an earlier request asked for
+    // can be told from the current one.
+
+    // True when any value differs from the last request (rate by 1e-6, amounts by 0.001).
+    bool differsFromLastRequest (const CoeffRequest& request) const noexcept;
+
+    // Makes `request` the last request, under a new number, without posting it: for a request
+    // the audio side designs itself (prepare, and every request while the host renders
+    // offline). Returns its number.
+    std::uint64_t recordRequest (const CoeffRequest& request) noexcept;
+
+    // In real time: when the request differs from the last one, records it and posts it.
     // Returns true when a request was posted.
     bool requestCoefficientsIfChanged (const CoeffRequest& request) noexcept;
 
-    // Stores the request and raises the dirty flag; no system call (the wake-up, if one is
-    // needed, comes from wakeBuilderForPostedRequest). Never blocks: when the builder holds the
-    // request lock at that instant, the post is retried at the next call of
-    // requestCoefficientsIfChanged.
+    // Stores the request, under the number of the last recorded one, and raises the dirty flag;
+    // no system call (the wake-up, if one is needed, comes from wakeBuilderForPostedRequest).
+    // Never blocks: when the builder holds the request lock at that instant, the post is
+    // retried at the next call of requestCoefficientsIfChanged.
     void postCoefficientRequest (const CoeffRequest& request) noexcept;
 
-    // Called once at the end of every block (and after prepare's first post): when a request
-    // posted since the builder last looked is waiting and the builder is asleep, wakes it with
-    // one semaphore post, unless the last such call was less than minimumWakeInterval ago (then
-    // a later block makes it; prepare passes evenIfJustWoken). Returns true when it made the
-    // call. Never blocks, takes no lock.
-    bool wakeBuilderForPostedRequest (bool evenIfJustWoken = false) noexcept;
+    // Called once at the end of every block: when a request posted since the builder last
+    // looked is waiting and the builder is asleep, wakes it with one semaphore post, unless the
+    // last such call was less than minimumWakeInterval ago (then a later block makes it).
+    // Returns true when it made the call. Never blocks, takes no lock.
+    bool wakeBuilderForPostedRequest() noexcept;
 
     // While parameters move in small blocks, or faster than real time, designs follow one
     // another no closer than this: a wake-up is a system call on the audio thread. In real time
     // with blocks of 2 ms or more, every block's request is designed at once.
     static constexpr std::chrono::microseconds minimumWakeInterval { 2000 };
 
-    // Sets the last-posted copy (prepare does this before its unconditional first post).
-    void setLastPostedRequest (const CoeffRequest& request) noexcept { lastPostedRequest = request; }
+    // The last request made, posted or recorded, and its number.
     const CoeffRequest& getLastPostedRequest() const noexcept { return lastPostedRequest; }
+    std::uint64_t getLastRequestNumber() const noexcept { return lastRequestNumber; }
 
     // Takes the latest published bundle, or null. The caller owns it and must hand it back
     // through retireBundle once it is no longer installed.
@@ -98,8 +112,10 @@ public:
 
 private:
     CoeffRequest coeffRequest {};                                   // guarded by coeffRequestLock
+    std::uint64_t coeffRequestNumber = 0;                           // guarded by coeffRequestLock
     juce::SpinLock coeffRequestLock;
     CoeffRequest lastPostedRequest = CoeffRequest::unposted();      // audio thread only
+    std::uint64_t lastRequestNumber = 0;                            // audio thread only
     bool postRetryPending = false;                                  // audio thread only
     bool postedSinceWakeCheck = false;                              // audio thread only
     std::chrono::steady_clock::time_point lastWakeCall {};          // audio thread only

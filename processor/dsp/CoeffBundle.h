@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 // What the coefficient builder designs from: the sample rate and five slowly ramped amounts.
@@ -41,9 +42,11 @@ struct CoeffBundle
     Ptr warmthPre;     // WARMTH pre-filters
     Ptr warmthPost;    // WARMTH post-filters
 
-    // The request the sets were designed from; a bundle for another sample rate than the
-    // engine's is never installed.
+    // The request the sets were designed from, and that request's number (the audio side
+    // numbers its requests in the order it makes them, see CoeffBuilder): a bundle designed
+    // from an older request than the installed one's is never installed.
     CoeffRequest designedFrom {};
+    std::uint64_t requestNumber = 0;
     double sampleRate = 0.0;
 
     CoeffBundle() = default;

@@ -27,7 +27,7 @@ Coeffs::Ptr highPass (double fs, float frequency, float q)
 }
 } // namespace
 
-std::unique_ptr<CoeffBundle> designCoeffBundle (const CoeffRequest& r)
+std::unique_ptr<CoeffBundle> designCoeffBundle (const CoeffRequest& r, std::uint64_t requestNumber)
 {
     const auto fs = (double) r.sampleRate;
     if (! (fs > 0.0))
@@ -43,6 +43,7 @@ std::unique_ptr<CoeffBundle> designCoeffBundle (const CoeffRequest& r)
 
     auto b = std::make_unique<CoeffBundle>();
     b->designedFrom = r;
+    b->requestNumber = requestNumber;
     b->sampleRate = fs;
     b->punchPre = peak (fs, 3500.0f, 0.6f, 4.0f * clamp01 (punch));
     b->tubePre = peak (fs, 1500.0f, 0.707f, 4.0f * clamp01 (tube));
@@ -55,27 +56,5 @@ std::unique_ptr<CoeffBundle> designCoeffBundle (const CoeffRequest& r)
     b->midPeak = peak (fs, 752.0f, 0.5f, 2.0f * clamp01 (2.0f * tape));
     b->warmthPre = peak (fs, 12000.0f, 1.4f, -3.0f * clamp01 (warmth));
     b->warmthPost = peak (fs, 35.0f, 0.6f, 2.0f * clamp01 (3.3333333f * warmth));
-    return b;
-}
-
-std::unique_ptr<CoeffBundle> designPlaceholderCoeffBundle (double fs)
-{
-    if (! (fs > 0.0))
-        return {};
-
-    auto b = std::make_unique<CoeffBundle>();
-    b->designedFrom = CoeffRequest::unposted(); // not designed from any request
-    b->sampleRate = fs;
-    b->punchPre = peak (fs, 3500.0f, 0.6f, 0.0f);
-    b->tubePre = peak (fs, 1500.0f, 0.707f, 0.0f);
-    b->headBump = makeSecondOrderPassThrough(); // pass-through, of the order the designed sets have
-    b->preEmphasis = highShelf (fs, 7000.0f, 0.707f, 2.0f);
-    b->deEmphasis = highShelf (fs, 7000.0f, 0.707f, -2.0f);
-    b->tapeHighPass = highPass (fs, 700.0f, 0.707f);
-    b->hfLossShelf = highShelf (fs, 10000.0f, 0.707f, 0.0f);
-    b->presenceShelf = highShelf (fs, 4000.0f, 0.707f, 0.0f);
-    b->midPeak = peak (fs, 752.0f, 0.5f, 0.0f);
-    b->warmthPre = peak (fs, 12000.0f, 1.4f, 0.0f);
-    b->warmthPost = peak (fs, 35.0f, 0.6f, 0.0f);
     return b;
 }

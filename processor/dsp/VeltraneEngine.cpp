@@ -3,6 +3,7 @@
 #include "processor/dsp/CoeffBundleDesign.h"
 
 #include <cmath>
+#include <new>
 
 VeltraneEngine::VeltraneEngine (const RawParameterArray& rawParameterValues,
                                 const std::atomic<bool>& v3Enabled,
@@ -15,6 +16,7 @@ VeltraneEngine::~VeltraneEngine()
 {
     // The builder thread is stopped by the owner before the engine goes; whatever is still
     // pending or retired is freed by the CoeffBuilder member.
+    delete nextBundle;
     delete installedBundle;
 }
 
@@ -50,18 +52,18 @@ void VeltraneEngine::prepare (double sampleRate, int maximumExpectedSamplesPerBl
     dryBuffer.setSize (preparedChannels, preparedBlockSize, false, false, true);
     ramps.resizeBuffers (preparedBlockSize);
 
-    // The bundle-driven filters start on the placeholder sets until the first designed bundle.
-    installBundle (designPlaceholderCoeffBundle (sampleRate).release(), false);
-
     // Every ramp starts at its target: nothing moves after a prepare.
     setRampTargets (snapshot, true);
     ramps.tapeHeldRamp.setCurrentAndTargetValue (tapeStage.initialHeldAmount());
 
-    // The first request is always posted, even when it equals the previous one.
+    // The style filters are designed here for the current settings, so the first sample has
+    // the filters a later one will have, however long the builder takes. The request is
+    // recorded, not posted: the builder has nothing to do, and a bundle it may still publish
+    // for an earlier request is older than this one and never installed.
     const auto request = currentRequest (fs);
-    coeffBuilder.setLastPostedRequest (request);
-    coeffBuilder.postCoefficientRequest (request);
-    coeffBuilder.wakeBuilderForPostedRequest (true); // the first design starts at once
+    delete nextBundle; // an offline design for the old settings
+    nextBundle = nullptr;
+    installBundle (designCoeffBundle (request, coeffBuilder.recordRequest (request)).release(), true);
 }
 
 CoeffRequest VeltraneEngine::currentRequest (float sampleRate) const noexcept
@@ -129,7 +131,7 @@ void VeltraneEngine::setRampTargets (const ParameterSnapshot& p, bool jump) noex
 }
 
 //==============================================================================
-void VeltraneEngine::processBlock (juce::AudioBuffer<float>& buffer) noexcept
+void VeltraneEngine::processBlock (juce::AudioBuffer<float>& buffer, bool offline) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
 
@@ -139,7 +141,7 @@ void VeltraneEngine::processBlock (juce::AudioBuffer<float>& buffer) noexcept
     const int total = buffer.getNumSamples();
     if (total <= preparedBlockSize)
     {
-        processChain (buffer);
+        processChain (buffer, offline);
     }
     else
     {
@@ -152,7 +154,7 @@ void VeltraneEngine::processBlock (juce::AudioBuffer<float>& buffer) noexcept
         {
             const int length = juce::jmin (preparedBlockSize, total - start);
             juce::AudioBuffer<float> view (channelData, channels, start, length);
-            processChain (view);
+            processChain (view, offline);
         }
     }
 
@@ -161,7 +163,7 @@ void VeltraneEngine::processBlock (juce::AudioBuffer<float>& buffer) noexcept
     coeffBuilder.wakeBuilderForPostedRequest();
 }
 
-void VeltraneEngine::processChain (juce::AudioBuffer<float>& block) noexcept
+void VeltraneEngine::processChain (juce::AudioBuffer<float>& block, bool offline) noexcept
 {
     if (! isPrepared())
         return;
@@ -174,8 +176,18 @@ void VeltraneEngine::processChain (juce::AudioBuffer<float>& block) noexcept
     const bool v3On = v3EnabledFlag.load (std::memory_order_relaxed);
     const float v3Drift = v3On ? juce::jlimit (0.0f, 5.0f, v3AmountValue.load (std::memory_order_relaxed)) : 0.0f;
 
-    // 2. A newly designed coefficient bundle goes in before anything reads the filters.
-    installPendingCoeffBundle();
+    // 2. A newly designed coefficient bundle goes in before anything reads the filters: one the
+    // last sub-block designed offline, then what the builder published (real time) or the
+    // design of a real-time request the builder has not delivered yet (offline).
+    if (nextBundle != nullptr)
+    {
+        installBundle (nextBundle, offline);
+        nextBundle = nullptr;
+    }
+    if (offline)
+        catchUpOffline();
+    else
+        installPendingCoeffBundle();
 
     // 3. One read of every parameter; the rest of the sub-block uses this snapshot.
     snapshot.read (rawParameters);
@@ -241,8 +253,14 @@ void VeltraneEngine::processChain (juce::AudioBuffer<float>& block) noexcept
     veltStyle.beginSubBlock (ctx);
     warmthStyle.beginSubBlock (ctx);
 
-    // 13. Ask for new style-filter coefficients when their inputs moved.
-    coeffBuilder.requestCoefficientsIfChanged (currentRequest (fs));
+    // 13. Ask for new style-filter coefficients when their inputs moved. Offline the design is
+    // made here, and goes in at the start of the next sub-block: where the builder's design
+    // lands in real time when it keeps up.
+    const auto request = currentRequest (fs);
+    if (! offline)
+        coeffBuilder.requestCoefficientsIfChanged (request);
+    else if (coeffBuilder.differsFromLastRequest (request))
+        designOffline (request);
 
     // 14. Auto-gain fingerprint and holds; 15. TAPE random walk.
     autoGain.beginSubBlock (ctx);
@@ -282,18 +300,58 @@ void VeltraneEngine::installPendingCoeffBundle() noexcept
     if (bundle == nullptr)
         return;
 
-    // A bundle designed for an earlier sample rate is dropped; the request for the current
-    // rate is on its way.
-    if (std::abs (bundle->sampleRate - preparedSampleRate) > 0.5)
+    // A bundle designed from an earlier request than the installed one's is dropped: one asked
+    // for before a prepare (another sample rate, perhaps), or overtaken by an offline design.
+    // In real time the builder publishes its bundles in the order of their requests.
+    if (installedBundle != nullptr && bundle->requestNumber < installedBundle->requestNumber)
     {
         coeffBuilder.retireBundle (bundle);
         return;
     }
 
-    installBundle (bundle, true);
+    installBundle (bundle, false);
 }
 
-void VeltraneEngine::installBundle (CoeffBundle* bundle, bool designed) noexcept
+// Offline nothing real-time is at stake, so the two functions below may allocate and free.
+void VeltraneEngine::designOffline (const CoeffRequest& request) noexcept
+{
+    try
+    {
+        auto bundle = designCoeffBundle (request, coeffBuilder.getLastRequestNumber() + 1);
+        coeffBuilder.recordRequest (request);
+        jassert (nextBundle == nullptr); // the start of every sub-block installs it
+        delete nextBundle;
+        nextBundle = bundle.release();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Out of memory: the request is not recorded, so the next sub-block asks again.
+    }
+}
+
+void VeltraneEngine::catchUpOffline() noexcept
+{
+    // What the builder published would land at a moment set by the machine's speed: it is
+    // dropped. A request it was still to deliver (made in real time, just before the render
+    // went offline) is designed here instead, which is where real time puts it when the
+    // builder keeps up.
+    delete coeffBuilder.takePendingBundle();
+
+    const auto number = coeffBuilder.getLastRequestNumber();
+    if (installedBundle != nullptr && installedBundle->requestNumber >= number)
+        return;
+
+    try
+    {
+        installBundle (designCoeffBundle (coeffBuilder.getLastPostedRequest(), number).release(), true);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Out of memory: the filters keep their sets, and the next sub-block tries again.
+    }
+}
+
+void VeltraneEngine::installBundle (CoeffBundle* bundle, bool freeReplacedHere) noexcept
 {
     if (bundle == nullptr)
         return;
@@ -303,10 +361,12 @@ void VeltraneEngine::installBundle (CoeffBundle* bundle, bool designed) noexcept
     warmthStyle.installCoefficients (*bundle);
     tapeStage.installCoefficients (*bundle);
 
-    // The replaced bundle still holds the sets the filters just let go of, so nothing is
-    // freed here; the builder thread frees it later.
-    coeffBuilder.retireBundle (installedBundle);
+    // The replaced bundle still holds the sets the filters just let go of. On the real-time
+    // path nothing is freed here: the builder thread frees it later.
+    if (freeReplacedHere)
+        delete installedBundle;
+    else
+        coeffBuilder.retireBundle (installedBundle);
     installedBundle = bundle;
-    if (designed)
-        installedBundles.fetch_add (1, std::memory_order_relaxed);
+    installedBundles.fetch_add (1, std::memory_order_relaxed);
 }

@@ -38,11 +38,15 @@ public:
     void prepare (double sampleRate, int maximumExpectedSamplesPerBlock, int numChannels);
 
     // Processes a host block in place, in sub-blocks of at most the prepared size. Before the
-    // first prepare the audio passes through untouched.
-    void processBlock (juce::AudioBuffer<float>& buffer) noexcept;
+    // first prepare the audio passes through untouched. `offline` is true while the host
+    // renders offline (AudioProcessor::isNonRealtime): then a sub-block whose style settings
+    // moved designs their filters itself, and the next sub-block puts them in, which is where
+    // the builder thread's design lands in real time when it keeps up. So a render does not
+    // depend on how fast the machine runs. That path may allocate; the real-time one does not.
+    void processBlock (juce::AudioBuffer<float>& buffer, bool offline) noexcept;
 
     // One sub-block of at most preparedBlockSize samples, in place.
-    void processChain (juce::AudioBuffer<float>& block) noexcept;
+    void processChain (juce::AudioBuffer<float>& block, bool offline) noexcept;
 
     bool isPrepared() const noexcept { return preparedBlockSize > 0; }
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
@@ -56,11 +60,11 @@ public:
     // The coefficient request and hand-over; the processor runs its builder thread on it.
     CoeffBuilder& getCoeffBuilder() noexcept { return coeffBuilder; }
 
-    // Takes a published coefficient bundle, if any, and gives its sets to the filters.
+    // Takes a published coefficient bundle, if any, and gives its sets to the filters (real
+    // time).
     void installPendingCoeffBundle() noexcept;
 
-    // The bundle the filters use now, and how many designed bundles were installed since
-    // construction (placeholders not counted)
+    // The bundle the filters use now, and how many bundles were installed since construction
     // (test hooks; read them on the audio thread or while no block runs).
     const CoeffBundle* getInstalledBundle() const noexcept { return installedBundle; }
     int getInstalledBundleCount() const noexcept { return installedBundles.load(); }
@@ -85,7 +89,14 @@ public:
 private:
     static constexpr float wetInputLimit = 1.0e6f; // +120 dBFS
     void setRampTargets (const ParameterSnapshot& p, bool jump) noexcept;
-    void installBundle (CoeffBundle* bundle, bool designed) noexcept;
+    // Offline: designs the request and records it; the design waits in nextBundle.
+    void designOffline (const CoeffRequest& request) noexcept;
+    // Offline, at the start of a sub-block: drops what the builder published, and designs and
+    // installs the last request when the filters do not have it yet.
+    void catchUpOffline() noexcept;
+    // Gives the bundle's sets to the filters; the replaced bundle is freed here (prepare,
+    // offline) or retired to the builder thread (real time).
+    void installBundle (CoeffBundle* bundle, bool freeReplacedHere) noexcept;
     CoeffRequest currentRequest (float sampleRate) const noexcept;
 
     const RawParameterArray& rawParameters;
@@ -102,6 +113,7 @@ private:
 
     CoeffBuilder coeffBuilder;
     CoeffBundle* installedBundle = nullptr; // owned; retired through coeffBuilder when replaced
+    CoeffBundle* nextBundle = nullptr;      // owned; designed offline, installed by the next sub-block
     std::atomic<int> installedBundles { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (VeltraneEngine)

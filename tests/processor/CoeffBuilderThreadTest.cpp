@@ -68,39 +68,45 @@ TEST (CoeffBuilder, RequestIfChangedUsesTolerances)
     EXPECT_EQ (builder.getLastPostedRequest().sampleRate, 44100.0f);
 }
 
-TEST (CoeffBuilderThread, PublishesOnceAfterPrepareAndTheBlockInstallsIt)
+TEST (CoeffBuilderThread, PrepareInstallsTheDesignAndABlockInstallsWhatTheBuilderPublishes)
 {
     MorvVeltraneAudioProcessor p;
     ASSERT_NE (p.getCoeffBuilderThread(), nullptr);
     EXPECT_TRUE (p.getCoeffBuilderThread()->isThreadRunning());
     EXPECT_EQ (p.getCoeffBuilderThread()->getThreadName(), "VeltraneCoeffBuilder");
 
+    // The filters hold the sets for the settings from the prepare on; the builder has nothing
+    // to design.
     setParameterValue (p, ParamIDs::tapeMix, 40.0f);
     prepareProcessor (p, 48000.0, 256);
-    ASSERT_TRUE (veltrane::test::waitForPublishedBundles (p, 1));
-    std::this_thread::sleep_for (std::chrono::milliseconds (150));
-    EXPECT_EQ (p.getEngine().getCoeffBuilder().getPublishedBundleCount(), 1);
+    auto& engine = p.getEngine();
+    const auto* installed = engine.getInstalledBundle();
+    ASSERT_NE (installed, nullptr);
+    EXPECT_EQ (engine.getInstalledBundleCount(), 1);
+    EXPECT_EQ (installed->designedFrom.tapeAmount, 0.4f);
+    EXPECT_EQ (installed->designedFrom.sampleRate, 48000.0f);
+    EXPECT_EQ (engine.tapeStage.presenceShelves[0].coefficients, installed->presenceShelf);
+    EXPECT_EQ (engine.tubeStyle.tubePreFilters[1].coefficients, installed->tubePre);
+    EXPECT_EQ (engine.warmthStyle.warmthPostFilters[0].coefficients, installed->warmthPost);
 
-    // The next sub-block takes it; the filters then hold its sets.
-    EXPECT_EQ (p.getEngine().getInstalledBundleCount(), 0);
     juce::AudioBuffer<float> block (2, 256);
     block.clear();
     juce::MidiBuffer midi;
-    p.processBlock (block, midi);
-    EXPECT_EQ (p.getEngine().getInstalledBundleCount(), 1);
-    const auto* installed = p.getEngine().getInstalledBundle();
-    ASSERT_NE (installed, nullptr);
-    EXPECT_EQ (installed->designedFrom.tapeAmount, 0.4f);
-    EXPECT_EQ (installed->designedFrom.sampleRate, 48000.0f);
-    EXPECT_EQ (p.getEngine().tapeStage.presenceShelves[0].coefficients, installed->presenceShelf);
-    EXPECT_EQ (p.getEngine().tubeStyle.tubePreFilters[1].coefficients, installed->tubePre);
-    EXPECT_EQ (p.getEngine().warmthStyle.warmthPostFilters[0].coefficients, installed->warmthPost);
-
-    // Settled settings: no more builds.
     for (int i = 0; i < 20; ++i)
         p.processBlock (block, midi);
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
-    EXPECT_EQ (p.getEngine().getCoeffBuilder().getPublishedBundleCount(), 1);
+    EXPECT_EQ (engine.getCoeffBuilder().getPublishedBundleCount(), 0);
+    EXPECT_EQ (engine.getInstalledBundle(), installed);
+
+    // A move is designed by the builder and taken by the first sub-block after it published.
+    setParameterValue (p, ParamIDs::tapeMix, 60.0f);
+    for (int i = 0; i < 20; ++i)
+        p.processBlock (block, midi);
+    ASSERT_TRUE (veltrane::test::settleCoefficients (p));
+    installed = engine.getInstalledBundle();
+    EXPECT_FLOAT_EQ (installed->designedFrom.tapeAmount, 0.6f);
+    EXPECT_EQ (engine.tapeStage.presenceShelves[1].coefficients, installed->presenceShelf);
+    EXPECT_EQ (engine.tubeStyle.tubePreFilters[0].coefficients, installed->tubePre);
 }
 
 TEST (CoeffBuilderThread, LatestRequestWinsUnderABusyBuilder)
@@ -147,17 +153,32 @@ TEST (CoeffBuilderThread, LatestRequestWinsUnderABusyBuilder)
     builder.retireBundle (installed);
 }
 
-TEST (CoeffBuilderThread, BundleForAnEarlierRateIsNeverInstalled)
+TEST (CoeffBuilderThread, BundleAskedForBeforeAPrepareIsNeverInstalled)
 {
-    MorvVeltraneAudioProcessor p;
-    prepareProcessor (p, 96000.0, 128);
-    ASSERT_TRUE (veltrane::test::waitForPublishedBundles (p, 1));
+    // A bundle the builder publishes for a request made before a prepare, at another rate or at
+    // the same one, is older than the design the prepare installed: the next block drops it.
+    for (const double newRate : { 44100.0, 96000.0 })
+    {
+        MorvVeltraneAudioProcessor p;
+        prepareProcessor (p, 96000.0, 128);
+        setParameterValue (p, ParamIDs::neveMix, 80.0f);
+        juce::AudioBuffer<float> block (2, 128);
+        block.clear();
+        juce::MidiBuffer midi;
+        p.processBlock (block, midi); // asks for WARMTH at 80 as its ramp starts
+        ASSERT_TRUE (veltrane::test::waitForPublishedBundles (p, 1)) << newRate;
 
-    // Re-prepared at another rate before the 96 kHz bundle was taken.
-    prepareProcessor (p, 44100.0, 128);
-    ASSERT_TRUE (veltrane::test::settleCoefficients (p));
-    EXPECT_EQ (p.getEngine().getInstalledBundle()->sampleRate, 44100.0);
-    EXPECT_EQ (p.getEngine().getInstalledBundleCount(), 1);
+        setParameterValue (p, ParamIDs::neveMix, 0.0f);
+        prepareProcessor (p, newRate, 128);
+        const auto* prepared = p.getEngine().getInstalledBundle();
+        const int installedCount = p.getEngine().getInstalledBundleCount();
+        for (int i = 0; i < 5; ++i)
+            p.processBlock (block, midi);
+        EXPECT_EQ (p.getEngine().getInstalledBundle(), prepared) << newRate;
+        EXPECT_EQ (p.getEngine().getInstalledBundleCount(), installedCount) << newRate;
+        EXPECT_EQ (prepared->sampleRate, newRate);
+        EXPECT_EQ (prepared->designedFrom.warmthAmount, 0.0f);
+    }
 }
 
 TEST (CoeffBuilderThread, DestroyingDuringABuildIsSafeAndQuick)

@@ -32,21 +32,30 @@ int runAndCountRequests (MorvVeltraneAudioProcessor& p, double seconds)
 }
 } // namespace
 
-TEST (CoeffRequest, PrepareAlwaysPostsOneRequest)
+TEST (CoeffRequest, PrepareDesignsTheRequestItselfAndPostsNothing)
 {
+    // Every prepare, even one with the same rate and settings, records the current request
+    // under a new number and installs its design; the builder gets nothing to do.
     MorvVeltraneAudioProcessor p;
-    EXPECT_EQ (postedRequests (p), 0);
-    prepareProcessor (p, kRate, kBlock);
-    EXPECT_EQ (postedRequests (p), 1);
-    EXPECT_EQ (runAndCountRequests (p, 0.2), 0);
+    setParameterValue (p, ParamIDs::tubeMix, 30.0f);
+    const auto& builder = p.getEngine().getCoeffBuilder();
+    for (int round = 1; round <= 2; ++round)
+    {
+        prepareProcessor (p, kRate, kBlock);
+        EXPECT_EQ (postedRequests (p), 0);
+        EXPECT_EQ (builder.getLastRequestNumber(), (std::uint64_t) round);
 
-    // A second prepare with the same rate and settings posts again.
-    p.prepareToPlay (kRate, kBlock);
-    EXPECT_EQ (postedRequests (p), 2);
+        const auto& last = builder.getLastPostedRequest();
+        EXPECT_EQ (last.sampleRate, (float) kRate);
+        EXPECT_FLOAT_EQ (last.tubeAmount, 0.3f);
+        const auto* installed = p.getEngine().getInstalledBundle();
+        ASSERT_NE (installed, nullptr);
+        EXPECT_EQ (installed->requestNumber, builder.getLastRequestNumber());
+        EXPECT_FLOAT_EQ (installed->designedFrom.tubeAmount, 0.3f);
+        EXPECT_EQ (installed->sampleRate, kRate);
 
-    const auto& last = p.getEngine().getCoeffBuilder().getLastPostedRequest();
-    EXPECT_EQ (last.sampleRate, (float) kRate);
-    EXPECT_EQ (last.tapeAmount, 0.0f);
+        EXPECT_EQ (runAndCountRequests (p, 0.2), 0);
+    }
 }
 
 TEST (CoeffRequest, OnlyStyleAmountsAndModeWithWarmthPostRequests)

@@ -130,19 +130,16 @@ TEST (DspHelpers, DesignedBundlesAreStableAtEveryRate)
         for (float a : { 0.0f, 0.5f, 1.0f })
         {
             const CoeffRequest request { (float) fs, tapeDriveFromAmount (a), a, a, a, a };
-            std::unique_ptr<CoeffBundle> bundles[] = { designCoeffBundle (request), designPlaceholderCoeffBundle (fs) };
-            for (auto& bundle : bundles)
+            const auto bundle = designCoeffBundle (request);
+            ASSERT_NE (bundle, nullptr);
+            EXPECT_EQ (bundle->sampleRate, fs);
+            for (auto* set : { &bundle->punchPre, &bundle->tubePre, &bundle->headBump, &bundle->preEmphasis,
+                               &bundle->deEmphasis, &bundle->tapeHighPass, &bundle->hfLossShelf,
+                               &bundle->presenceShelf, &bundle->midPeak, &bundle->warmthPre, &bundle->warmthPost })
             {
-                ASSERT_NE (bundle, nullptr);
-                EXPECT_EQ (bundle->sampleRate, fs);
-                for (auto* set : { &bundle->punchPre, &bundle->tubePre, &bundle->headBump, &bundle->preEmphasis,
-                                   &bundle->deEmphasis, &bundle->tapeHighPass, &bundle->hfLossShelf,
-                                   &bundle->presenceShelf, &bundle->midPeak, &bundle->warmthPre, &bundle->warmthPost })
-                {
-                    ASSERT_NE (*set, nullptr);
-                    EXPECT_TRUE (isStable (**set)) << "fs " << fs << " amount " << a << " entry "
-                                                    << (set - &bundle->punchPre);
-                }
+                ASSERT_NE (*set, nullptr);
+                EXPECT_TRUE (isStable (**set)) << "fs " << fs << " amount " << a << " entry "
+                                                << (set - &bundle->punchPre);
             }
         }
 }

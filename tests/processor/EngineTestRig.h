@@ -3,6 +3,7 @@
 // A processor prepared for one rate and block size, driven through its public JUCE API, with
 // the signals and measurements the DSP tests share.
 
+#include "EngineTestSupport.h"
 #include "processor/PluginProcessor.h"
 #include "support/TestHelpers.h"
 
@@ -90,14 +91,8 @@ struct EngineRig
         auto isCurrent = [&]
         {
             const auto* bundle = engine.getInstalledBundle();
-            const auto& posted = engine.getCoeffBuilder().getLastPostedRequest();
             return engine.getInstalledBundleCount() > installedBefore && bundle != nullptr
-                   && bundle->designedFrom.sampleRate == posted.sampleRate
-                   && bundle->designedFrom.tapeDrive == posted.tapeDrive
-                   && bundle->designedFrom.tapeAmount == posted.tapeAmount
-                   && bundle->designedFrom.tubeAmount == posted.tubeAmount
-                   && bundle->designedFrom.punchAmount == posted.punchAmount
-                   && bundle->designedFrom.warmthAmount == posted.warmthAmount;
+                   && sameRequest (bundle->designedFrom, engine.getCoeffBuilder().getLastPostedRequest());
         };
 
         juce::MidiBuffer midi;

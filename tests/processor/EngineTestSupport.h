@@ -22,6 +22,13 @@ inline void prepareProcessor (MorvVeltraneAudioProcessor& p, double sampleRate, 
     p.prepareToPlay (sampleRate, blockSize);
 }
 
+// True when two coefficient requests hold the same values.
+inline bool sameRequest (const CoeffRequest& a, const CoeffRequest& b)
+{
+    return a.sampleRate == b.sampleRate && a.tapeDrive == b.tapeDrive && a.tapeAmount == b.tapeAmount
+           && a.tubeAmount == b.tubeAmount && a.punchAmount == b.punchAmount && a.warmthAmount == b.warmthAmount;
+}
+
 // Waits until the builder thread has published at least `count` bundles since the processor
 // was built. Returns false on timeout.
 inline bool waitForPublishedBundles (MorvVeltraneAudioProcessor& p, int count, int timeoutMs = 3000)
@@ -48,12 +55,8 @@ inline bool settleCoefficients (MorvVeltraneAudioProcessor& p, int timeoutMs = 3
         juce::AudioBuffer<float> empty (p.getTotalNumOutputChannels(), 0);
         juce::MidiBuffer midi;
         p.processBlock (empty, midi);
-        const auto& last = builder.getLastPostedRequest();
         const auto* installed = p.getEngine().getInstalledBundle();
-        if (installed != nullptr && installed->designedFrom.sampleRate == last.sampleRate
-            && installed->designedFrom.tapeDrive == last.tapeDrive && installed->designedFrom.tapeAmount == last.tapeAmount
-            && installed->designedFrom.tubeAmount == last.tubeAmount && installed->designedFrom.punchAmount == last.punchAmount
-            && installed->designedFrom.warmthAmount == last.warmthAmount)
+        if (installed != nullptr && sameRequest (installed->designedFrom, builder.getLastPostedRequest()))
             return true;
         if (juce::Time::getMillisecondCounter() > end)
             return false;
