@@ -61,7 +61,12 @@ protected:
 
     juce::AudioProcessorParameter* paramByName (const juce::String& name) const
     {
-        for (auto* p : plugin->getParameters())
+        return paramByNameIn (*plugin, name);
+    }
+
+    static juce::AudioProcessorParameter* paramByNameIn (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (auto* p : instance.getParameters())
             if (p->getName (100) == name)
                 return p;
         return nullptr;
@@ -266,6 +271,81 @@ TEST_P (HostedPlugin, IgnoresStateThatIsNotItsOwn)
     juce::MemoryBlock after;
     plugin->getStateInformation (after);
     EXPECT_EQ (after, before);
+}
+
+// An export as a host makes one: offline (the VST3 hears it as the offline process mode, the
+// LV2 through its free-wheeling port), as fast as the machine goes, with automation set before
+// each block. Two exports of the same project, each by a new instance, are alike bit for bit,
+// however the plug-in's background work was scheduled meanwhile.
+TEST_P (HostedPlugin, TwoExportsOfAnAutomatedProjectAreAlike)
+{
+    constexpr int seconds = 2;
+    auto exportProject = [this] (juce::AudioPluginInstance& instance)
+    {
+        auto set = [&] (const char* name, float normalised)
+        {
+            auto* p = paramByNameIn (instance, name);
+            ASSERT_NE (p, nullptr) << name;
+            if (p->getValue() != normalised)
+                p->setValue (normalised);
+        };
+        // FET and VELT stay on; TUBE, WARMTH and PUNCH jump, PUNCH also ramps, and the mode
+        // goes to CLEAN and back. TAPE stays at 0: its drift is random by design.
+        auto automate = [&] (double t)
+        {
+            set ("FET", 0.4f);
+            set ("VELT", 0.5f);
+            set ("TUBE", t >= 0.3 ? (t < 1.2 ? 1.0f : 0.3f) : 0.0f);
+            set ("WARMTH", t >= 0.5 && t < 1.6 ? 1.0f : 0.0f);
+            set ("PUNCH", t < 0.7 ? 0.0f : (float) juce::jmin (1.0, (t - 0.7) / 0.6));
+            set ("Veltrane Mode", t >= 1.0 && t < 1.4 ? 1.0f : 0.0f);
+        };
+
+        automate (0.0);
+        instance.setNonRealtime (true);
+        instance.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        instance.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> out (2, seconds * (int) sampleRate);
+        juce::Random rng (3);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int start = 0; start + blockSize <= out.getNumSamples(); start += blockSize)
+        {
+            automate (start / sampleRate);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const double t = (start + i) / sampleRate;
+                const float burst = 0.4f * (float) std::exp (-std::fmod (t, 0.25) / 0.03) * (2.0f * rng.nextFloat() - 1.0f);
+                for (int c = 0; c < 2; ++c)
+                    block.setSample (c, i, burst + 0.2f * (float) std::sin (juce::MathConstants<double>::twoPi * (55.0 + 165.0 * c) * t));
+            }
+            instance.processBlock (block, midi);
+            for (int c = 0; c < 2; ++c)
+                out.copyFrom (c, start, block, c, 0, blockSize);
+        }
+        instance.releaseResources();
+        return out;
+    };
+
+    const auto first = exportProject (*plugin);
+    juce::String error;
+    auto second = veltrane::host::loadBuiltPlugin (GetParam(), sampleRate, blockSize, error);
+    ASSERT_NE (second, nullptr) << error;
+    const auto again = exportProject (*second);
+    second.reset();
+
+    int differing = 0;
+    float largest = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < first.getNumSamples(); ++i)
+        {
+            const float d = std::abs (first.getSample (c, i) - again.getSample (c, i));
+            differing += d != 0.0f ? 1 : 0;
+            largest = std::max (largest, d);
+        }
+    EXPECT_EQ (differing, 0) << "the exports differ by up to " << juce::Decibels::gainToDecibels (largest) << " dBFS";
+    EXPECT_GT (first.getMagnitude (0, first.getNumSamples()), 0.05f) << "nothing came through";
 }
 
 TEST (HostedVst3Plugin, TypedLowestAndHighestFrequenciesHold)
