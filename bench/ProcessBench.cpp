@@ -49,11 +49,13 @@ BENCHMARK (BM_ProcessBlockDefault)->Unit (benchmark::kMicrosecond);
 
 // The same with parameters moving all the time, so that ramps are expanded per sample in every
 // block (the worst case of the frame's own work). With `withRequests` the style amounts move too,
-// so that every block also posts a coefficient request and wakes the builder thread.
-void runAutomated (benchmark::State& state, bool withRequests)
+// so that every block also posts a coefficient request and wakes the builder thread; `offline`
+// renders as a host's export does, where every block designs those coefficients itself.
+void runAutomated (benchmark::State& state, bool withRequests, bool offline = false)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     MorvVeltraneAudioProcessor processor;
+    processor.setNonRealtime (offline);
     prepare (processor);
     juce::AudioBuffer<float> buffer (2, kBlockSize);
     juce::MidiBuffer midi;
@@ -90,6 +92,8 @@ void runAutomated (benchmark::State& state, bool withRequests)
 
 void BM_ProcessBlockAutomated (benchmark::State& state) { runAutomated (state, false); }
 void BM_ProcessBlockAutomatedWithRequests (benchmark::State& state) { runAutomated (state, true); }
+void BM_ProcessBlockAutomatedWithRequestsOffline (benchmark::State& state) { runAutomated (state, true, true); }
 BENCHMARK (BM_ProcessBlockAutomated)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockAutomatedWithRequests)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessBlockAutomatedWithRequestsOffline)->Unit (benchmark::kMicrosecond);
 } // namespace
