@@ -2,7 +2,6 @@
 
 #include "processor/dsp/CoeffBundleDesign.h"
 
-#include <cmath>
 #include <new>
 
 VeltraneEngine::VeltraneEngine (const RawParameterArray& rawParameterValues,

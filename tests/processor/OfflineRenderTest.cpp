@@ -67,15 +67,7 @@ std::string difference (const juce::AudioBuffer<float>& a, const juce::AudioBuff
 // one its block made, so each is designed by a build of its own). False after 3 s.
 bool waitForBuilder (MorvVeltraneAudioProcessor& p)
 {
-    const auto& builder = p.getEngine().getCoeffBuilder();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
-    while (builder.getPublishedBundleCount() < builder.getPostedRequestCount())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for (std::chrono::microseconds (100));
-    }
-    return true;
+    return waitForPublishedBundles (p, p.getEngine().getCoeffBuilder().getPostedRequestCount());
 }
 
 struct StyleSetting
@@ -214,10 +206,7 @@ AutomatedRender renderAutomated (Pace pace, int hostBlock, const juce::AudioBuff
         {
             // Real time on a machine that keeps up: the design is published before the next
             // block, and the next wake-up is not held back by the minimum interval.
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
-            while (builder.getPublishedBundleCount() == publishedBefore && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for (std::chrono::microseconds (50));
-            EXPECT_GT (builder.getPublishedBundleCount(), publishedBefore) << "the builder never designed it";
+            EXPECT_TRUE (waitForPublishedBundles (p, publishedBefore + 1)) << "the builder never designed it";
             std::this_thread::sleep_for (CoeffBuilder::minimumWakeInterval);
         }
     }
