@@ -3,14 +3,20 @@
 #include "processor/dsp/CompilerHints.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
-// A level as the followers take it: a NaN counts as silence and anything beyond maxLevel as
-// maxLevel, so no energy, ratio or gain can become NaN or infinite.
+// A level (never negative) as the followers take it. A NaN or an infinity counts as silence: a
+// sample that is not a number, from a failing plug-in before this one, carries no level to
+// match. A finite level above maxLevel (+60 dBFS, a thousand times full scale, far above any real
+// signal) counts as maxLevel, so one absurd sample such as 1e30 moves the followers no more than
+// a +60 dBFS sample does and settles as quickly; taken at face value, its energy would keep the
+// dry follower above the wet one, and the gain at its ceiling, for seconds. Both comparisons are
+// false for a NaN, and both select, so the level pass stays vectorised.
 inline float safeLevel (float v) noexcept
 {
-    return v <= AutoGain::maxLevel ? v : (v > AutoGain::maxLevel ? AutoGain::maxLevel : 0.0f);
+    return v <= AutoGain::maxLevel ? v : (v <= std::numeric_limits<float>::max() ? AutoGain::maxLevel : 0.0f);
 }
 
 inline float clampFloat (float v, float lo, float hi) noexcept

@@ -43,8 +43,8 @@ public:
     // not part of it).
     static double settingsFingerprint (const ParameterSnapshot& params) noexcept;
 
-    // Levels beyond this are treated as this, so that squaring them stays finite.
-    static constexpr float maxLevel = 1.0e15f;
+    // Finite levels beyond this (+60 dBFS) are treated as this; non-finite ones as silence.
+    static constexpr float maxLevel = 1000.0f;
 
     //==============================================================================
     // State (audio thread).

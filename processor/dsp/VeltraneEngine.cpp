@@ -2,7 +2,28 @@
 
 #include "processor/dsp/CoeffBundleDesign.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <new>
+
+namespace
+{
+// The wet path's input. A sample that is not a number (a NaN or an infinity from a failing
+// plug-in before this one) enters it as silence, as auto gain's level guard counts it: through
+// the limit below it would become a +120 dBFS impulse, a click at full scale times a million
+// where no clipper runs, and a level for auto gain to match where the dry side has none. A
+// finite sample is limited to +/-limit. Branch-free, so the loop is vectorised.
+void limitWetInput (const float* in, float* out, int n, float limit) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = in[i];
+        const float limited = std::min (std::max (x, -limit), limit);
+        out[i] = std::abs (x) <= std::numeric_limits<float>::max() ? limited : 0.0f;
+    }
+}
+} // namespace
 
 VeltraneEngine::VeltraneEngine (const RawParameterArray& rawParameterValues,
                                 const std::atomic<bool>& v3Enabled,
@@ -266,10 +287,10 @@ void VeltraneEngine::processChain (juce::AudioBuffer<float>& block, bool offline
     tapeStage.stepRandomWalk (fs);
 
     // Any finite input must give finite output: the wet path starts from the input limited to
-    // +120 dBFS, which no real signal reaches, so the gain stages and filters cannot overflow.
+    // +120 dBFS, which no real signal reaches, so the gain stages and filters cannot overflow;
+    // a NaN or an infinity enters it as silence.
     for (int c = 0; c < channels && n > 0; ++c)
-        juce::FloatVectorOperations::clip (block.getWritePointer (c), block.getReadPointer (c),
-                                           -wetInputLimit, wetInputLimit, n);
+        limitWetInput (block.getReadPointer (c), block.getWritePointer (c), n, wetInputLimit);
 
     // The stages, in chain order.
     inputStage.preShape (ctx, block);        // 1. mode pre-shaper

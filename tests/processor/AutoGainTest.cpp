@@ -1,10 +1,12 @@
+#include "EngineTestRig.h"
 #include "OutputChainTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ostream>
 #include <limits>
+#include <ostream>
+#include <sstream>
 
 namespace
 {
@@ -233,5 +235,89 @@ TEST (AutoGainRobustness, StepIgnoresNonFiniteLevels)
     for (int k = 0; k < 48000; ++k)
         ag.autoGainSampleStep (ctx, 0.1f, 0.1f, k % 16);
     EXPECT_NEAR (ag.agCurrentGain, 1.0, 0.01);
+}
+
+// One bad sample from a plug-in before this one, in the left channel of a music-like render,
+// against a render that never had it, level by level per half second, offline as an export
+// runs. A sample that is not a number carries no level and enters the wet path as silence, so a
+// NaN or an infinity changes nothing audible; a finite one far beyond any audio counts as
+// +60 dBFS for auto gain, so it settles as a loud but real sample does, within 1.5 s. No bad
+// value may make auto gain boost or cut the track for seconds.
+TEST (AutoGainRobustness, OneBadSampleUpstreamSettlesLikeARealOne)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        float value;
+        bool carriesNoLevel; // checked over the whole render, not only from 1.5 s on
+    } faults[] = {
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), true },
+        { "+inf", inf, true },
+        { "-inf", -inf, true },
+        { "1e30", 1.0e30f, false },
+        { "-1e30", -1.0e30f, false },
+        { "+60 dBFS", 1000.0f, false }, // a real sample, if a very loud one: the reference
+    };
+    const struct
+    {
+        const char* name;
+        Settings settings;
+    } setups[] = {
+        { "TUBE 100", { { "autoGainOn", 1.0f }, { "tubeMix", 100.0f } } },
+        { "CLEAN", { { "autoGainOn", 1.0f }, { "cleanMode", (float) kModeClean } } },
+        // Nothing after the wet path's input limit to hide what a bad sample becomes there.
+        { "CLEAN, no AUTO GAIN or clipper", { { "cleanMode", (float) kModeClean }, { "clipMode", 0.0f } } },
+    };
+
+    const int badAt = (int) kRate + 100;
+    const int window = (int) (0.5 * kRate);
+    const int settledFrom = 3; // 1.5 s after the bad sample
+    const auto music = veltrane::test::makeMusic (badAt + 8 * window);
+
+    auto render = [] (const Settings& settings, juce::AudioBuffer<float> buffer)
+    {
+        Rig rig (2, kRate, 512, settings);
+        rig.processor->setNonRealtime (true);
+        rig.engine().tapeStage.tapeRandom.setSeed (5);
+        rig.render (buffer);
+        return buffer;
+    };
+    auto level = [window] (const juce::AudioBuffer<float>& b, int start)
+    {
+        double sum = 0.0;
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            for (int i = start; i < start + window; ++i)
+                sum += (double) b.getSample (c, i) * b.getSample (c, i);
+        return 10.0 * std::log10 (sum + 1.0e-30);
+    };
+
+    for (const auto& setup : setups)
+    {
+        const auto clean = render (setup.settings, music);
+        for (const auto& fault : faults)
+        {
+            SCOPED_TRACE (std::string (setup.name) + ", " + fault.name);
+            auto input = music;
+            input.setSample (0, badAt, fault.value);
+            const auto output = render (setup.settings, input);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (output.getSample (c, i))) << "channel " << c << " sample " << i;
+
+            std::ostringstream deltas;
+            bool settled = true;
+            for (int k = 0; k < 8; ++k)
+            {
+                const double delta = level (output, badAt + k * window) - level (clean, badAt + k * window);
+                deltas << " " << juce::String (delta, 1);
+                if ((k >= settledFrom || fault.carriesNoLevel) && std::abs (delta) > 0.5)
+                    settled = false;
+            }
+            EXPECT_TRUE (settled) << "level against the clean render, dB per half second after the bad sample:"
+                                  << deltas.str();
+        }
+    }
 }
 } // namespace

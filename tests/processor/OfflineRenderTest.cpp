@@ -17,31 +17,6 @@ namespace
 {
 constexpr double kRate = 48000.0;
 
-// Something like a mix bus: a bass line, a held chord and drum-like noise bursts every 250 ms,
-// peaking at -6 dBFS.
-juce::AudioBuffer<float> makeMusic (int samples, double rate = kRate)
-{
-    juce::AudioBuffer<float> b (2, samples);
-    juce::Random rng (7);
-    const double burstPeriod = 0.25 * rate;
-    for (int i = 0; i < samples; ++i)
-    {
-        const double t = i / rate;
-        const double sinceBurst = std::fmod ((double) i, burstPeriod) / rate;
-        const double burst = 0.5 * std::exp (-sinceBurst / 0.03) * (2.0 * rng.nextDouble() - 1.0);
-        const double bass = 0.25 * std::sin (juce::MathConstants<double>::twoPi * 55.0 * t);
-        for (int c = 0; c < 2; ++c)
-        {
-            double chord = 0.0;
-            for (double f : { 220.0, 277.18, 329.63 })
-                chord += 0.08 * std::sin (juce::MathConstants<double>::twoPi * f * t + 0.7 * c);
-            b.setSample (c, i, (float) (bass + chord + burst));
-        }
-    }
-    b.applyGain (0.5f / b.getMagnitude (0, samples));
-    return b;
-}
-
 // Where two renders first differ, and by how much at most (dBFS); empty when they are equal
 // bit for bit.
 std::string difference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
