@@ -283,14 +283,6 @@ TEST (AutoGainRobustness, OneBadSampleUpstreamSettlesLikeARealOne)
         rig.render (buffer);
         return buffer;
     };
-    auto level = [window] (const juce::AudioBuffer<float>& b, int start)
-    {
-        double sum = 0.0;
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            for (int i = start; i < start + window; ++i)
-                sum += (double) b.getSample (c, i) * b.getSample (c, i);
-        return 10.0 * std::log10 (sum + 1.0e-30);
-    };
 
     for (const auto& setup : setups)
     {
@@ -302,21 +294,23 @@ TEST (AutoGainRobustness, OneBadSampleUpstreamSettlesLikeARealOne)
             input.setSample (0, badAt, fault.value);
             const auto output = render (setup.settings, input);
 
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < output.getNumSamples(); ++i)
-                    ASSERT_TRUE (std::isfinite (output.getSample (c, i))) << "channel " << c << " sample " << i;
+            ASSERT_TRUE (veltrane::test::allFiniteAndNormal (output));
 
-            std::ostringstream deltas;
-            bool settled = true;
-            for (int k = 0; k < 8; ++k)
+            for (int c = 0; c < 2; ++c)
             {
-                const double delta = level (output, badAt + k * window) - level (clean, badAt + k * window);
-                deltas << " " << juce::String (delta, 1);
-                if ((k >= settledFrom || fault.carriesNoLevel) && std::abs (delta) > 0.5)
-                    settled = false;
+                std::ostringstream deltas;
+                bool settled = true;
+                for (int k = 0; k < 8; ++k)
+                {
+                    const int start = badAt + k * window;
+                    const double delta = rmsDb (output, c, start, start + window) - rmsDb (clean, c, start, start + window);
+                    deltas << " " << juce::String (delta, 1);
+                    if ((k >= settledFrom || fault.carriesNoLevel) && std::abs (delta) > 0.5)
+                        settled = false;
+                }
+                EXPECT_TRUE (settled) << "channel " << c << " against the clean render, dB per half second after the bad sample:"
+                                      << deltas.str();
             }
-            EXPECT_TRUE (settled) << "level against the clean render, dB per half second after the bad sample:"
-                                  << deltas.str();
         }
     }
 }
