@@ -38,12 +38,13 @@ PresetMenu::PresetMenu (EditorChildren& childrenToUse, EditorLayers& layersToUse
 //==============================================================================
 bool PresetMenu::isPresetMenuReopenLocked() const
 {
-    return juce::Time::getMillisecondCounter() < presetMenuReopenTime;
+    // Unsigned subtraction gives the elapsed time right across the counter's wrap.
+    return presetMenuClosedAtMs.has_value() && readMillisecondCounter() - *presetMenuClosedAtMs < reopenLockMs;
 }
 
 void PresetMenu::lockPresetMenuReopen()
 {
-    presetMenuReopenTime = juce::Time::getMillisecondCounter() + reopenLockMs;
+    presetMenuClosedAtMs = readMillisecondCounter();
 }
 
 void PresetMenu::togglePresetMenu()

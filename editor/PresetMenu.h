@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class AbStateSlots;
@@ -45,8 +46,14 @@ public:
     void togglePresetMenu();
     void showPresetMenu();
 
+    // The lock runs for reopenLockMs after the last close by the display or the P key, read as
+    // the time elapsed since that close, so it holds across the millisecond counter's wrap
+    // (every 2^32 ms, 49.7 days of uptime) as anywhere else. A new window has none.
     bool isPresetMenuReopenLocked() const;
     void lockPresetMenuReopen();
+
+    // The clock the lock reads: JUCE's millisecond counter (a test may move it).
+    std::function<juce::uint32()> readMillisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
 
     // Posts the open box's dismissal (asynchronous); nothing when no box is open.
     void dismissPresetMenu();
@@ -82,7 +89,7 @@ private:
     const bool& windowClosing;
 
     juce::Component::SafePointer<juce::CallOutBox> presetMenuBox;
-    juce::uint32 presetMenuReopenTime = 0;
+    std::optional<juce::uint32> presetMenuClosedAtMs; // the last close that locks reopening
     MorvDialog::CategoryExpandedMap categoryExpanded;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetMenu)

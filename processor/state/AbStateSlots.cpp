@@ -29,6 +29,25 @@ void markAsSlotState (juce::ValueTree& tree)
     tree.setProperty ("filterOffSentinelsVersion", 1, nullptr);
     stripNonSlotState (tree);
 }
+
+juce::uint64 packMuteWindow (juce::uint32 startMs, juce::uint32 lengthMs) noexcept
+{
+    return ((juce::uint64) startMs << 32) | lengthMs;
+}
+
+juce::uint32 muteWindowStart (juce::uint64 window) noexcept { return (juce::uint32) (window >> 32); }
+juce::uint32 muteWindowLength (juce::uint64 window) noexcept { return (juce::uint32) window; }
+
+// What is left of a window at `nowMs`: the time to its end, or 0 when none is open or it has
+// ended. The unsigned difference is right across the counter's wrap. A clock read on another
+// thread a moment before the window opened still finds it open (up to one length early), so a
+// later end is never taken for one that has passed.
+juce::uint32 muteWindowRemaining (juce::uint64 window, juce::uint32 nowMs) noexcept
+{
+    const auto length = muteWindowLength (window);
+    const auto left = muteWindowStart (window) + length - nowMs;
+    return left <= 2 * length ? left : 0;
+}
 } // namespace
 
 //==============================================================================
@@ -379,23 +398,31 @@ void AbStateSlots::setActivePresetId (const juce::String& id)
 
 void AbStateSlots::suppressDirtyTracking (int ms)
 {
-    const auto target = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (1, ms);
-    auto current = stateSuppressUntilMs.load();
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto length = (juce::uint32) juce::jmax (1, ms);
+    const auto opened = packMuteWindow (now, length);
+    auto current = stateSuppressWindow.load();
 
     // The end of the window only moves forward, so concurrent openers keep the later end.
-    while (target > current)
-        if (stateSuppressUntilMs.compare_exchange_weak (current, target))
+    while (length > muteWindowRemaining (current, now))
+        if (stateSuppressWindow.compare_exchange_weak (current, opened))
             break;
 }
 
 bool AbStateSlots::isDirtyTrackingSuppressed() const noexcept
 {
-    return juce::Time::getMillisecondCounter() < stateSuppressUntilMs.load();
+    return muteWindowRemaining (stateSuppressWindow.load(), juce::Time::getMillisecondCounter()) > 0;
+}
+
+juce::uint32 AbStateSlots::getDirtyTrackingSuppressedUntilMs() const noexcept
+{
+    const auto window = stateSuppressWindow.load();
+    return muteWindowLength (window) == 0 ? 0 : muteWindowStart (window) + muteWindowLength (window);
 }
 
 void AbStateSlots::endDirtyTrackingSuppression() noexcept
 {
-    stateSuppressUntilMs.store (0, std::memory_order_release);
+    stateSuppressWindow.store (0, std::memory_order_release);
 }
 
 // Runs on whichever thread changed the parameter, the host's audio or automation thread

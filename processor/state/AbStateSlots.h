@@ -123,12 +123,14 @@ public:
     // baseline is the loaded values, so it is clean.
     void setActivePresetId (const juce::String& id);
 
-    // Mute windows in which the listener ignores every change; the end only moves forward.
+    // Mute windows in which the listener ignores every change; the end only moves forward. A
+    // window is read as the time elapsed since it opened, so it mutes for its whole length across
+    // the millisecond counter's wrap (every 2^32 ms, 49.7 days of uptime) as anywhere else.
     void suppressDirtyTracking (int ms);
     bool isDirtyTrackingSuppressed() const noexcept;
     void endDirtyTrackingSuppression() noexcept;
     // The millisecond counter value at which the open window ends; 0 when none was opened.
-    juce::uint32 getDirtyTrackingSuppressedUntilMs() const noexcept { return stateSuppressUntilMs.load(); }
+    juce::uint32 getDirtyTrackingSuppressedUntilMs() const noexcept;
 
     // The tracked parameter ids in the bit order of the masks and baselines.
     const juce::StringArray& getTrackedParameterIds() const noexcept { return trackedParameterIds; }
@@ -201,7 +203,10 @@ private:
     juce::StringArray trackedParameterIds;
     std::unordered_map<juce::String, int> trackedParameterIndex;
     std::array<juce::RangedAudioParameter*, kNumTrackedParams> trackedParameters {};
-    std::atomic<juce::uint32> stateSuppressUntilMs { 0 };
+    // The open mute window: the counter value at its start in the high 32 bits, its length in ms
+    // in the low ones; 0 (a length of 0) when none is open. One atomic, so that a reader on any
+    // thread sees a start and a length that belong together.
+    std::atomic<juce::uint64> stateSuppressWindow { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (AbStateSlots)
 };

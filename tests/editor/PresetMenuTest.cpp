@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace veltrane::test;
 using namespace veltrane::test::presetui;
 using Kind = MorvDialog::PresetMenuRowKind;
@@ -193,34 +195,67 @@ TEST_F (PresetMenuTest, FoldingIsKeptAcrossOpeningsOfOneEditor)
     EXPECT_EQ (menuContent (second)->getNumRows(), 30);
 }
 
-// The display button fires on mouse-down. A press while the menu is open closes it; another
-// press within 220 ms does nothing; after that a press opens it again.
-TEST_F (PresetMenuTest, PressThatClosesTheMenuDoesNotReopenItAtOnce)
+// The display button fires on mouse-down. A press while the menu is open closes it, and for
+// 220 ms after that a press does nothing; later presses open it. The lock is read as the time since
+// the close, on the menu's clock, which the test moves: JUCE's millisecond counter wraps to 0 every
+// 2^32 ms (49.7 days of uptime), and the menu must open at every press across it.
+TEST_F (PresetMenuTest, PressThatClosesTheMenuDoesNotReopenItAtOnceWhereverTheCounterStands)
 {
+    constexpr juce::uint32 topBitSet = 0x80000000u + 60000; // 2^31 + 60 s
+    constexpr juce::uint32 beforeWrap = 0u - 8000;          // 2^32 - 8 s
+
+    struct Case
+    {
+        const char* what;
+        std::optional<juce::uint32> closedAt; // a press on the display closed the menu then
+        juce::uint32 pressedAt;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "a new window, the counter's top bit set", std::nullopt, topBitSet, true },
+        { "0.5 s after a close", topBitSet, topBitSet + 500, true },
+        { "0.5 s after the wrap, closed 8 s before it", beforeWrap, 500, true },
+        { "within 220 ms of a close", topBitSet, topBitSet + 219, false },
+        { "220 ms after a close", topBitSet, topBitSet + 220, true },
+        { "within 220 ms of a close, across the wrap", 0u - 100, 100, false },
+    };
+
     auto& editor = openEditorInWindow();
     auto& menu = editor.getPresetMenu();
+    juce::uint32 now = 0;
+    menu.readMillisecondCounter = [&now] { return now; };
 
-    fixture.clickInWindow (editor.presetDisplayButton);
-    ASSERT_TRUE (waitForMenu (editor));
-    const juce::Component::SafePointer<juce::CallOutBox> first (menu.getBox());
-
-    fixture.clickInWindow (editor.presetDisplayButton);
-    const auto closedAt = juce::Time::getMillisecondCounter();
-    EXPECT_FALSE (menu.isPresetMenuShowing());
-    EXPECT_TRUE (menu.isPresetMenuReopenLocked());
-    ASSERT_TRUE (waitUntilMenuGone (editor));
-    EXPECT_EQ (first, nullptr);
-
-    if (juce::Time::getMillisecondCounter() - closedAt < 200) // (a slow machine may already be past the lock)
+    for (const auto& c : cases)
     {
-        fixture.clickInWindow (editor.presetDisplayButton);
-        EXPECT_EQ (menu.getBox(), nullptr);
-    }
+        SCOPED_TRACE (c.what);
+        if (c.closedAt.has_value())
+        {
+            now = *c.closedAt;
+            menu.showPresetMenu();
+            ASSERT_TRUE (waitForMenu (editor));
+            const juce::Component::SafePointer<juce::CallOutBox> box (menu.getBox());
 
-    juce::Thread::sleep (250);
-    EXPECT_FALSE (menu.isPresetMenuReopenLocked());
-    fixture.clickInWindow (editor.presetDisplayButton);
-    EXPECT_TRUE (waitForMenu (editor));
+            fixture.clickInWindow (editor.presetDisplayButton);
+            EXPECT_FALSE (menu.isPresetMenuShowing());
+            EXPECT_TRUE (menu.isPresetMenuReopenLocked());
+            ASSERT_TRUE (waitUntilMenuGone (editor));
+            EXPECT_EQ (box, nullptr);
+        }
+
+        now = c.pressedAt;
+        EXPECT_EQ (menu.isPresetMenuReopenLocked(), ! c.opens);
+        fixture.clickInWindow (editor.presetDisplayButton);
+        if (c.opens)
+        {
+            ASSERT_TRUE (waitForMenu (editor));
+            menu.dismissPresetMenu(); // closed by other means: no lock
+            ASSERT_TRUE (waitUntilMenuGone (editor));
+        }
+        else
+        {
+            EXPECT_EQ (menu.getBox(), nullptr);
+        }
+    }
 }
 
 // "Delete Current Preset" is dimmed for a factory preset: a click on it asks nothing and only
