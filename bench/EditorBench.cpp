@@ -1,6 +1,6 @@
 // The editor window's costs that a user feels: how long the window takes to appear (built and
-// painted once), the first time in a process and later, and what one frame of the level meter
-// costs while audio plays.
+// painted once), the first time in a process and later, what one frame of the level meter
+// costs while audio plays, and how long the preset menu takes to open with thousands of presets.
 //
 // Everything is painted into an image with JUCE's software renderer, the renderer JUCE's Linux
 // windows use, so no display is needed. A window repaints a dirty area by painting the editor
@@ -8,6 +8,7 @@
 
 #include "EditorBench.h"
 
+#include "BinaryData.h"
 #include "editor/EditorLayout.h"
 #include "editor/PluginEditor.h"
 #include "processor/Parameters.h"
@@ -15,7 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -188,6 +191,90 @@ void BM_MeterFrame (benchmark::State& state)
     }
 }
 BENCHMARK (BM_MeterFrame)->Arg (0)->Arg (2)->UseManualTime()->Unit (benchmark::kMicrosecond);
+
+// A temporary HOME for as long as it lives, so that a benchmark's presets neither come from the
+// user's folder nor stay in it. The processor finds its presets folder through HOME when it is made.
+class TemporaryHome
+{
+public:
+    TemporaryHome() : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+    {
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~TemporaryHome()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+private:
+    juce::String previous;
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veltrane-bench-home", {}) };
+};
+
+// Opening the preset menu with 3,000 user presets: the click on the display builds the rows and
+// opens the box, and the window paints the area under it (the card and its first 18 rows). The
+// folders were scanned once before, as an open window has done. Each open is timed; `first_ms` is
+// the first and `max_ms` the slowest one, where a stall would show. Argument: the names' script (0 Latin; 1 a mix of
+// Japanese, Korean, emoji, Cyrillic and accented Latin, whose characters Montserrat partly
+// lacks: the first open in the process also finds and loads the fallback fonts, and the others
+// find them remembered). Runs once per process, so the first open is the first ever.
+void BM_PresetMenuOpen (benchmark::State& state)
+{
+    static const char* const mixedNames[] = { "夜の音色", "소리", "🔥 Lead", "Тёплый", "Crème", "ドラム", "🎸 Riff", "朝の設定" };
+    constexpr int presetCount = 3000;
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    TemporaryHome home;
+    MorvVeltraneAudioProcessor processor;
+    const auto userFolder = processor.getPresetManager()->userFolder;
+    int presetSize = 0;
+    const auto* presetData = BinaryData::getNamedResource ("Default_morv", presetSize);
+    for (int i = 0; i < presetCount; ++i)
+    {
+        const auto name = state.range (0) == 0 ? juce::String ("Preset ")
+                                               : juce::String::fromUTF8 (mixedNames[i % juce::numElementsInArray (mixedNames)]) + " ";
+        userFolder.getChildFile (name + juce::String (i).paddedLeft ('0', 4) + ".morv").replaceWithData (presetData, (size_t) presetSize);
+    }
+
+    MorvVeltraneAudioProcessorEditor editor (processor);
+    editor.getPresetCatalogue().refreshIfNeeded();
+    auto& menu = editor.getPresetMenu();
+    auto window = makeWindowImage();
+
+    double firstMs = -1.0, maxMs = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        menu.showPresetMenu();
+        {
+            juce::Graphics g (window);
+            if (auto* box = menu.getBox())
+                g.reduceClipRegion (box->getBounds());
+            editor.paintEntireComponent (g, true);
+        }
+        const auto ms = millisecondsBetween (start, Clock::now());
+        state.SetIterationTime (ms / 1000.0);
+        maxMs = std::max (maxMs, ms);
+        if (firstMs < 0.0)
+            firstMs = ms;
+        benchmark::DoNotOptimize (window.getPixelData());
+
+        if (menu.getBox() == nullptr)
+        {
+            state.SkipWithError ("the preset menu did not open");
+            return;
+        }
+        menu.dismissPresetMenu();
+        for (int i = 0; i < 100 && menu.getBox() != nullptr; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    state.counters["first_ms"] = firstMs;
+    state.counters["max_ms"] = maxMs;
+}
+BENCHMARK (BM_PresetMenuOpen)->Arg (0)->Arg (1)->UseManualTime()->Iterations (30)->Unit (benchmark::kMillisecond);
 } // namespace
 
 int runColdEditorOpen()

@@ -107,7 +107,8 @@ ConfirmContent::ConfirmContent (const juce::String& title, const juce::String& m
                 juce::Justification::centredLeft);
     setUpLabel (*this, titleLabel, title, makeMontserratMediumFont (textHeight), headerColour(),
                 juce::Justification::centredLeft);
-    setUpLabel (*this, messageLabel, message, makeMontserratMediumFont (textHeight), juce::Colours::white,
+    // The message may quote a preset's name, in any script.
+    setUpLabel (*this, messageLabel, message, makeMontserratMediumFontWithFallbacks (textHeight), juce::Colours::white,
                 juce::Justification::centred);
 
     for (auto* button : { &confirmButton, &cancelButton })
@@ -158,7 +159,7 @@ TextInputContent::TextInputContent (const juce::String& title, const juce::Strin
     addAndMakeVisible (textEditor);
     textEditor.setMultiLine (! returnConfirms, ! returnConfirms);
     textEditor.setReturnKeyStartsNewLine (! returnConfirms);
-    textEditor.setFont (makeMontserratMediumFont (textHeight));
+    textEditor.setFont (makeMontserratMediumFontWithFallbacks (textHeight)); // names in any script
     textEditor.setText (initialText, true);
     textEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour::fromString ("FF2d2d2d"));
     textEditor.setColour (juce::TextEditor::textColourId, juce::Colours::white);

@@ -1,6 +1,7 @@
 #include "components/EmbeddedFonts.h"
 
 #include "BinaryData.h"
+#include "components/FallbackTypeface.h"
 
 const juce::String& getMontserratFamilyName()
 {
@@ -131,7 +132,44 @@ juce::Font makeJostBlackFont (float height)
     return makeEmbeddedFont (getJostBlackTypeface(), getJostFamilyName(), juce::Font::plain, height);
 }
 
+namespace
+{
+juce::Typeface::Ptr makeFallbackTypeface (juce::Typeface::Ptr embedded, const char* data, int size, bool bold)
+{
+    if (embedded == nullptr)
+        return {};
+
+    return new FallbackTypeface (std::move (embedded), data, (size_t) size, bold);
+}
+
+juce::Typeface::Ptr getMontserratMediumFallbackTypeface()
+{
+    static const juce::Typeface::Ptr typeface = makeFallbackTypeface (getMontserratMediumTypeface(),
+                                                                      BinaryData::MontserratMedium_ttf,
+                                                                      BinaryData::MontserratMedium_ttfSize, false);
+    return typeface;
+}
+
+juce::Typeface::Ptr getMontserratBoldFallbackTypeface()
+{
+    static const juce::Typeface::Ptr typeface = makeFallbackTypeface (getMontserratBoldTypeface(),
+                                                                      BinaryData::MontserratBold_ttf,
+                                                                      BinaryData::MontserratBold_ttfSize, true);
+    return typeface;
+}
+
+juce::Font withFallbacks (juce::Typeface::Ptr typeface, juce::Font plain)
+{
+    return typeface != nullptr ? juce::Font (typeface).withHeight (plain.getHeight()) : plain;
+}
+} // namespace
+
 juce::Font makeMontserratMediumFontWithFallbacks (float height)
 {
-    return makeMontserratMediumFont (height);
+    return withFallbacks (getMontserratMediumFallbackTypeface(), makeMontserratMediumFont (height));
+}
+
+juce::Font makeMontserratBoldFontWithFallbacks (float height)
+{
+    return withFallbacks (getMontserratBoldFallbackTypeface(), makeMontserratBoldFont (height));
 }

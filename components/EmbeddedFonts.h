@@ -29,9 +29,14 @@ juce::Typeface::Ptr findEmbeddedTypeface (const juce::Font& font);
 
 // Fonts on the embedded typefaces at the given height in pixels. When a typeface is missing the
 // font keeps the family name ("Montserrat", bold for the bold maker, or "Jost") and is resolved
-// through the default look-and-feel's mapping instead. The "with fallbacks" maker gives the same
-// font as the plain Medium maker: JUCE 7 fonts have no per-font fallback switch.
+// through the default look-and-feel's mapping instead.
 juce::Font makeMontserratMediumFont (float height);
 juce::Font makeMontserratBoldFont (float height);
 juce::Font makeJostBlackFont (float height);
+
+// The same Montserrat faces with fallback fonts, for the texts that show what users named (preset
+// and folder names): a character Montserrat lacks is drawn from an installed font that has it
+// (FallbackTypeface). Text that Montserrat covers looks exactly as in the plain font. JUCE 7 has
+// no fallback switch on a font, so these carry a typeface of their own, shared per process.
 juce::Font makeMontserratMediumFontWithFallbacks (float height);
+juce::Font makeMontserratBoldFontWithFallbacks (float height);

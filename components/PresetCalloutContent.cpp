@@ -415,7 +415,7 @@ void PresetCalloutContent::paintListBoxItem (int rowNumber, juce::Graphics& g, i
     {
         case PresetMenuRowKind::category:
         {
-            g.setFont (makeMontserratBoldFont (18.0f));
+            g.setFont (makeMontserratBoldFontWithFallbacks (18.0f));
             g.setColour (juce::Colours::white);
             drawRowText (g, row.label, 10, tw - juce::jmin (26, tw), th);
             drawFolderIcon (g, { (float) (tw - 10), 6.0f, 20.0f, (float) juce::jmax (0, height - 12) },

@@ -18,7 +18,7 @@ EditorChildren::EditorChildren (juce::Component& windowToFill, juce::Button::Lis
     : window (windowToFill),
       clickListener (clickListenerToUse),
       tree (treeToUse),
-      presetDisplayButton ("Default", makeMontserratMediumFont (17.0f)),
+      presetDisplayButton ("Default", makeMontserratMediumFontWithFallbacks (17.0f)),
       prevPresetButton ("<", makeMontserratMediumFont (18.0f)),
       nextPresetButton (">", makeMontserratMediumFont (18.0f)),
       stateAButton ("A", makeMontserratMediumFont (18.0f)),

@@ -3,6 +3,7 @@
 #include "editor/EditorChildren.h"
 #include "editor/EditorLayers.h"
 #include "editor/PresetCatalogue.h"
+#include "processor/presets/PresetNames.h"
 #include "processor/state/AbStateSlots.h"
 
 #include <array>
@@ -110,7 +111,7 @@ void PresetMenu::addCategoryRow (Rows& rows, const juce::String& key)
     MorvDialog::PresetMenuRow row;
     row.kind = MorvDialog::PresetMenuRowKind::category;
     row.id = key;
-    row.label = key.toUpperCase();
+    row.label = PresetNames::toUpperCase (key);
     rows.push_back (row);
 }
 

@@ -11,7 +11,10 @@ packages=(
     lv2-dev libhwy-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth lilv-utils locales xdotool)
+    # Installed fonts for the preset-name tests to draw what the embedded fonts lack: Japanese,
+    # Chinese and Korean (wqy-microhei), emoji (Symbola) and a sans-serif for the rest (DejaVu).
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth lilv-utils locales xdotool
+               fonts-dejavu-core fonts-wqy-microhei fonts-symbola)
 fi
 
 missing=()

@@ -1,6 +1,8 @@
 #include "processor/presets/PresetNames.h"
 
 #include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 
 namespace
 {
@@ -123,6 +125,21 @@ juce::File childOf (const juce::File& folder, const juce::String& relativePath)
     auto path = relativePath.replace ("/", separator);
     return juce::File::createFileWithoutCheckingPath (base.endsWith (separator) ? base + path
                                                                                  : base + separator + path);
+}
+
+juce::String toUpperCase (const juce::String& name)
+{
+    // glibc's C.UTF-8 locale (built in since 2.35) maps the case of all of Unicode; it is made
+    // once and kept for the process.
+    static const locale_t unicodeCase = newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) nullptr);
+    if (unicodeCase == (locale_t) nullptr)
+        return name.toUpperCase();
+
+    juce::String result;
+    result.preallocateBytes (name.getNumBytesAsUTF8());
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        result += (juce::juce_wchar) towupper_l ((wint_t) p.getAndAdvance(), unicodeCase);
+    return result;
 }
 } // namespace PresetNames
 

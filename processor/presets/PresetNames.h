@@ -30,6 +30,11 @@ juce::String literalPathForId (const juce::String& id);
 // relative part has no special meaning (juce::File::getChildFile would treat "~name" as a
 // home-relative absolute path). Returns an empty File when the folder has no path.
 juce::File childOf (const juce::File& folder, const juce::String& relativePath);
+
+// A name in capitals, as a heading shows it: every letter that has a single capital, accented
+// and non-Latin ones included ("Señal" -> "SEÑAL"), whatever the locale the host runs the
+// process in. juce::String::toUpperCase maps only ASCII letters in the C locale most hosts keep.
+juce::String toUpperCase (const juce::String& name);
 } // namespace PresetNames
 
 // The BinaryData resource name of a factory preset file: every character that is not a letter

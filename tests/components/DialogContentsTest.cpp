@@ -163,6 +163,8 @@ TEST (DialogContents, LabelsButtonsAndCardLook)
     const auto bold = getMontserratBoldTypeface();
     ASSERT_NE (medium, nullptr);
     ASSERT_NE (bold, nullptr);
+    // The message may quote a preset's name: Montserrat with fallback fonts.
+    const auto mediumWithFallbacks = makeMontserratMediumFontWithFallbacks (16.0f).getTypefacePtr();
 
     const ConfirmContent confirm ("Delete preset", "Delete it?", "Delete", "Cancel");
     const TextInputContent input ("Save preset", "Name", "My Preset", true);
@@ -180,7 +182,7 @@ TEST (DialogContents, LabelsButtonsAndCardLook)
     const LabelCase labels[] = {
         { "confirm header", confirm.headerLabel, "morvDSP  |", bold.get(), 0xFFF2F0E9, juce::Justification::centredLeft },
         { "confirm title", confirm.titleLabel, "Delete preset", medium.get(), 0xFFF2F0E9, juce::Justification::centredLeft },
-        { "confirm message", confirm.messageLabel, "Delete it?", medium.get(), 0xFFFFFFFF, juce::Justification::centred },
+        { "confirm message", confirm.messageLabel, "Delete it?", mediumWithFallbacks.get(), 0xFFFFFFFF, juce::Justification::centred },
         { "input header", input.headerLabel, "morvDSP  |", bold.get(), 0xFFF2F0E9, juce::Justification::centredLeft },
         { "input title", input.titleLabel, "Save preset", medium.get(), 0xFFF2F0E9, juce::Justification::centredLeft },
         { "input prompt", input.promptLabel, "Name", medium.get(), 0xFFFFFFFF, juce::Justification::centred },
@@ -233,7 +235,7 @@ TEST (DialogContents, TextFieldSetUpFollowsReturnConfirms)
         EXPECT_EQ (field.isMultiLine(), ! returnConfirms);
         EXPECT_EQ (field.getReturnKeyStartsNewLine(), ! returnConfirms);
         EXPECT_EQ (field.getText(), "Initial text");
-        EXPECT_EQ (field.getFont().getTypefacePtr(), getMontserratMediumTypeface());
+        EXPECT_EQ (field.getFont().getTypefacePtr(), makeMontserratMediumFontWithFallbacks (16.0f).getTypefacePtr()); // names in any script
         EXPECT_FLOAT_EQ (field.getFont().getHeight(), 16.0f);
         EXPECT_EQ (field.getJustificationType(), juce::Justification::centred);
         EXPECT_TRUE (field.isPopupMenuEnabled());

@@ -108,12 +108,18 @@ TEST (EmbeddedFonts, FourDistinctTypefacesEachSharedAcrossCalls)
     EXPECT_EQ (getMontserratLightTypeface().get(), faces[2]);
     EXPECT_EQ (getJostBlackTypeface().get(), faces[3]);
 
+    // The makers with fallback fonts carry one typeface of their own per face.
+    const auto* mediumWithFallbacks = makeMontserratMediumFontWithFallbacks (12.0f).getTypefacePtr().get();
+    const auto* boldWithFallbacks = makeMontserratBoldFontWithFallbacks (12.0f).getTypefacePtr().get();
+    EXPECT_NE (mediumWithFallbacks, boldWithFallbacks);
+
     for (int round = 0; round < 2; ++round)
     {
         EXPECT_EQ (makeMontserratMediumFont (12.0f).getTypefacePtr().get(), faces[0]);
         EXPECT_EQ (makeMontserratBoldFont (12.0f).getTypefacePtr().get(), faces[1]);
         EXPECT_EQ (makeJostBlackFont (12.0f).getTypefacePtr().get(), faces[3]);
-        EXPECT_EQ (makeMontserratMediumFontWithFallbacks (12.0f).getTypefacePtr().get(), faces[0]);
+        EXPECT_EQ (makeMontserratMediumFontWithFallbacks (17.0f).getTypefacePtr().get(), mediumWithFallbacks);
+        EXPECT_EQ (makeMontserratBoldFontWithFallbacks (18.0f).getTypefacePtr().get(), boldWithFallbacks);
     }
 
     // The faces are the embedded ones, told apart by FreeType's names.
@@ -130,7 +136,8 @@ TEST (EmbeddedFonts, MakersCarryHeightAndStyle)
     const Case cases[] = { { makeMontserratMediumFont, 16.0f, false, "Montserrat" },
                            { makeMontserratBoldFont, 18.0f, true, "Montserrat" },
                            { makeJostBlackFont, 23.5f, false, "Jost" },
-                           { makeMontserratMediumFontWithFallbacks, 17.0f, false, "Montserrat" } };
+                           { makeMontserratMediumFontWithFallbacks, 17.0f, false, "Montserrat" },
+                           { makeMontserratBoldFontWithFallbacks, 18.0f, true, "Montserrat" } };
 
     for (const auto& c : cases)
     {
@@ -141,9 +148,6 @@ TEST (EmbeddedFonts, MakersCarryHeightAndStyle)
         EXPECT_FALSE (font.isItalic());
         EXPECT_EQ (font.getTypefaceName(), c.family);
     }
-
-    // The fallback maker gives the very same font as the plain one.
-    EXPECT_TRUE (makeMontserratMediumFontWithFallbacks (17.0f) == makeMontserratMediumFont (17.0f));
 }
 
 TEST (EmbeddedFonts, MappingTable)

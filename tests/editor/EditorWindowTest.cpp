@@ -359,7 +359,10 @@ TEST (EditorLayout, ButtonsCarryTheirTextsFontsAndCorners)
         {
             EXPECT_EQ (b.button.getButtonText(), juce::String (b.text));
         }
-        EXPECT_TRUE (b.button.font == makeMontserratMediumFont (b.fontHeight)) << describe (b.button.font);
+        // The display shows preset names, in any script: Montserrat with fallback fonts.
+        const auto font = &b.button == &e.presetDisplayButton ? makeMontserratMediumFontWithFallbacks (b.fontHeight)
+                                                              : makeMontserratMediumFont (b.fontHeight);
+        EXPECT_TRUE (b.button.font == font) << describe (b.button.font);
         EXPECT_EQ (b.button.getClickingTogglesState(), b.togglesOnClick);
         EXPECT_FALSE (b.button.outlined);
         EXPECT_FLOAT_EQ (b.button.cornerRadius, b.cornerRadius);

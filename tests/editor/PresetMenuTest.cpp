@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "components/EmbeddedFonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <iostream>
 #include <optional>
+#include <vector>
 
 using namespace veltrane::test;
 using namespace veltrane::test::presetui;
@@ -358,4 +365,236 @@ TEST_F (PresetMenuTest, EndToEndLoadSaveAndDeleteThroughTheBrowser)
     fixture.clickInWindow (editor.presetDisplayButton);
     ASSERT_TRUE (waitForMenu (editor));
     EXPECT_EQ (findRow (*menuContent (editor), Kind::preset, "User/Road Test"), -1);
+}
+
+namespace
+{
+// Whether fontconfig knows an installed font with a glyph for each character of the text.
+bool installedFontsHave (const juce::String& text)
+{
+    for (auto t = text.getCharPointer(); ! t.isEmpty();)
+    {
+        auto* pattern = FcPatternCreate();
+        auto* wanted = FcCharSetCreate();
+        FcCharSetAddChar (wanted, (FcChar32) t.getAndAdvance());
+        FcPatternAddCharSet (pattern, FC_CHARSET, wanted);
+        auto* properties = FcObjectSetBuild (FC_FILE, nullptr);
+        auto* fonts = FcFontList (nullptr, pattern, properties);
+        const bool found = fonts != nullptr && fonts->nfont > 0;
+        if (fonts != nullptr)
+            FcFontSetDestroy (fonts);
+        FcObjectSetDestroy (properties);
+        FcCharSetDestroy (wanted);
+        FcPatternDestroy (pattern);
+        if (! found)
+            return false;
+    }
+    return true;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+// Pixels of text drawn in white: at least half opaque and bright.
+int inkedPixels (const juce::Image& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getAlpha() >= 0x80 && c.getPerceivedBrightness() > 0.8f)
+                ++count;
+    return count;
+}
+
+// A menu row's text as the list places it, in plain Montserrat (no fallback fonts): a preset row
+// not current, or a header up to its folder icon.
+juce::Image plainRowText (const juce::String& label, bool header, int width)
+{
+    juce::Image image (juce::Image::ARGB, width, PresetMenu::rowHeight, true);
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white);
+    g.setFont (header ? makeMontserratBoldFont (18.0f) : makeMontserratMediumFont (17.0f));
+    const int tw = width - 20;
+    g.drawText (header ? label : "       " + label, 10, 0, header ? tw - 26 : tw, PresetMenu::rowHeight,
+                juce::Justification::centredLeft, true);
+    return image;
+}
+
+struct Drawn
+{
+    juce::Image withFallbacks; // as the window draws it
+    juce::Image plain;         // the same in plain Montserrat
+    juce::String label;        // the menu row's label
+};
+} // namespace
+
+// Preset and folder names in any script are readable where the window shows them or the user
+// types them: in the menu's rows and headers, in the display of the top bar and its tip, and in
+// the save dialog's name field. A character that Montserrat lacks comes from an installed font that has
+// it, so two names look different where boxes would look alike; text that Montserrat covers, or
+// that no installed font has, looks exactly as in plain Montserrat. Headers are in capitals,
+// accented letters included.
+TEST_F (PresetMenuTest, NamesInAnyScriptAreReadableInTheMenuTheDisplayItsTipAndTheNameField)
+{
+    enum Place { presetName, folderName };
+    struct Case
+    {
+        const char* what;
+        Place place;        // a preset's name in User, or a folder's name
+        const char* text;   // (UTF-8)
+        const char* other;  // readable: another text as long, which must look different; null: drawn as plain Montserrat draws it
+        const char* header; // a folder's header
+    };
+    const Case cases[] = {
+        { "ASCII", presetName, "Bass Bus", nullptr, nullptr },
+        { "Cyrillic and accented Latin, which Montserrat has", presetName, "Тёплый Crème", nullptr, nullptr },
+        { "a character no installed font has: the box, as before", presetName, "Pad \U0010FFFD", nullptr, nullptr },
+        { "Japanese", presetName, "夜の音色", "朝の設定", nullptr },
+        { "Korean", presetName, "소리", "음색", nullptr },
+        { "emoji", presetName, "🔥", "🎸", nullptr },
+        { "a Spanish folder", folderName, "Señal", nullptr, "SEÑAL" },
+        { "a Japanese folder", folderName, "ドラム", "ベース", "ドラム" },
+    };
+
+    const auto utf8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
+    const auto presetId = [] (const Case& c, const juce::String& text) { return c.place == presetName ? "User/" + text : text + "/Lead"; };
+
+    std::vector<const Case*> run;
+    for (const auto& c : cases)
+    {
+        if (c.other != nullptr && ! installedFontsHave (utf8 (c.text) + utf8 (c.other)))
+        {
+            std::cout << "[ note ] no installed font draws the " << c.what << " case: skipped" << std::endl;
+            continue;
+        }
+        run.push_back (&c);
+        for (const auto* text : { c.text, c.other })
+            if (text != nullptr)
+                writePreset (fixture.processor, presetId (c, utf8 (text)));
+    }
+    ASSERT_GE (std::count_if (run.begin(), run.end(), [] (const Case* c) { return c->other != nullptr; }), 2)
+        << "no installed fonts for other scripts: scripts/install-deps.sh --test installs them";
+
+    auto& editor = openEditorInWindow();
+    fixture.window->move ({ 700.0f, 590.0f }); // away from the menu and the display
+
+    const auto drawInMenu = [&] (const Case& c, const juce::String& text)
+    {
+        Drawn drawn;
+        auto* content = menuContent (editor);
+        const auto row = c.place == presetName ? findRow (*content, Kind::preset, presetId (c, text))
+                                               : findRow (*content, Kind::category, text);
+        if (row < 0)
+        {
+            ADD_FAILURE() << "no row for " << text;
+            return drawn;
+        }
+        auto& list = content->getPresetList();
+        list.scrollToEnsureRowIsOnscreen (row);
+        const auto area = list.getRowPosition (row, true);
+        drawn.label = content->getVisibleRows()[(size_t) row].label;
+        const auto header = c.place == folderName;
+        const auto textArea = header ? area.withWidth (area.getWidth() - 36) : area; // left of the folder icon
+        drawn.withFallbacks = renderComponent (list).getClippedImage (textArea);
+        drawn.plain = plainRowText (drawn.label, header, area.getWidth()).getClippedImage (textArea.withPosition (0, 0));
+        return drawn;
+    };
+
+    const auto drawInDisplay = [&] (const Case& c, const juce::String& text)
+    {
+        EXPECT_TRUE (editor.getPresetBar().loadPresetById (presetId (c, text)));
+        auto& display = editor.presetDisplayButton;
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! display.isTextFading() && display.getHoverLevel() == 0.0f; }));
+        const auto font = display.font;
+        Drawn drawn;
+        drawn.withFallbacks = renderComponent (display);
+        display.font = makeMontserratMediumFont (font.getHeight());
+        drawn.plain = renderComponent (display);
+        display.font = font;
+        return drawn;
+    };
+
+    // The display's tip (the preset's id), as the window's tips draw it, beside JUCE's own look.
+    const auto drawInTip = [&] (const Case& c, const juce::String& text)
+    {
+        const auto id = presetId (c, text);
+        auto& tipLook = editor.getTooltipWindow().getLookAndFeel();
+        juce::LookAndFeel_V4 plainLook;
+        const auto area = tipLook.getTooltipBounds (id, {}, editor.getLocalBounds());
+        const auto draw = [&] (juce::LookAndFeel& look)
+        {
+            juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+            juce::Graphics g (image);
+            look.drawTooltip (g, id, area.getWidth(), area.getHeight());
+            return image;
+        };
+        return Drawn { draw (tipLook), draw (plainLook), {} };
+    };
+
+    const auto drawInNameField = [&] (const Case&, const juce::String& text)
+    {
+        Drawn drawn;
+        editor.getPresetSaveDelete().showSavePresetDialog();
+        const auto dialog = topDialog (editor);
+        if (dialog.name == nullptr)
+        {
+            ADD_FAILURE() << "no save dialog";
+            return drawn;
+        }
+        auto& field = dialog.name->textEditor;
+        field.clear();
+        typeText (fixture, text);
+        EXPECT_EQ (field.getText(), text);
+        field.setCaretVisible (false);
+        const auto font = field.getFont();
+        drawn.withFallbacks = renderComponent (field);
+        field.applyFontToAllText (makeMontserratMediumFont (font.getHeight()));
+        drawn.plain = renderComponent (field);
+        answerTopDialog (editor, false);
+        return drawn;
+    };
+
+    const auto check = [&] (const char* where, const Case& c, auto draw)
+    {
+        SCOPED_TRACE (juce::String (c.what) + ", " + where);
+        const auto drawn = draw (c, utf8 (c.text));
+        if (c.header != nullptr)
+        {
+            EXPECT_EQ (drawn.label, utf8 (c.header));
+        }
+        EXPECT_GT (inkedPixels (drawn.withFallbacks), 0);
+        if (c.other == nullptr)
+        {
+            EXPECT_TRUE (samePixels (drawn.withFallbacks, drawn.plain));
+            return;
+        }
+        EXPECT_FALSE (samePixels (drawn.withFallbacks, drawn.plain)) << "drawn as plain Montserrat's boxes";
+        const auto other = draw (c, utf8 (c.other));
+        EXPECT_TRUE (samePixels (other.plain, drawn.plain)) << "plain Montserrat's boxes are alike";
+        EXPECT_FALSE (samePixels (other.withFallbacks, drawn.withFallbacks)) << "two names drawn alike";
+    };
+
+    editor.getPresetMenu().showPresetMenu();
+    ASSERT_TRUE (waitForMenu (editor));
+    for (const auto* c : run)
+        check ("menu", *c, drawInMenu);
+    editor.getPresetMenu().dismissPresetMenu();
+    ASSERT_TRUE (waitUntilMenuGone (editor));
+
+    for (const auto* c : run)
+    {
+        if (c->place != presetName)
+            continue;
+        check ("display", *c, drawInDisplay);
+        check ("tip", *c, drawInTip);
+        check ("name field", *c, drawInNameField);
+    }
 }
