@@ -144,8 +144,8 @@ struct SystemFontFallback::State
         return source;
     }
 
-    // The first font in fontconfig's order for a sans-serif of this weight with the character
-    // whose outline FreeType can read.
+    // The first font in fontconfig's order for a sans-serif of this weight, outline and not colour
+    // fonts first, that has the character and whose outline of it FreeType can read.
     int askFontconfig (juce::juce_wchar c, bool bold)
     {
         auto* pattern = FcPatternCreate();
@@ -155,12 +155,15 @@ struct SystemFontFallback::State
         FcPatternAddString (pattern, FC_FAMILY, reinterpret_cast<const FcChar8*> ("sans-serif"));
         FcPatternAddInteger (pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM);
         FcPatternAddBool (pattern, FC_SCALABLE, FcTrue);
+        FcPatternAddBool (pattern, FC_COLOR, FcFalse);
         FcConfigSubstitute (nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute (pattern);
 
         int found = embedded;
         FcResult result = FcResultNoMatch;
-        if (auto* fonts = FcFontSort (nullptr, pattern, FcTrue, nullptr, &result))
+        // Untrimmed: a font that adds nothing to the coverage of the fonts before it may still be
+        // the first one here can draw (the ones before being colour fonts, say).
+        if (auto* fonts = FcFontSort (nullptr, pattern, FcFalse, nullptr, &result))
         {
             for (int i = 0; i < fonts->nfont && found == embedded; ++i)
             {
