@@ -215,7 +215,8 @@ private:
 };
 
 // Opening the preset menu with 3,000 user presets: the click on the display builds the rows and
-// opens the box, and the window paints the area under it (the card and its first 18 rows). The
+// opens the box, and the window paints the area under it as it looks once the box has faded in
+// (the card and its first 18 rows). The
 // folders were scanned once before, as an open window has done. Each open is timed; `first_ms` is
 // the first and `max_ms` the slowest one, where a stall would show. Argument: the names' script (0 Latin; 1 a mix of
 // Japanese, Korean, emoji, Cyrillic and accented Latin, whose characters Montserrat partly
@@ -229,14 +230,18 @@ void BM_PresetMenuOpen (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juceInit;
     TemporaryHome home;
     MorvVeltraneAudioProcessor processor;
+    // User presets only, so that the rows the menu shows first are theirs.
+    for (const auto& factoryPreset : processor.getPresetManager()->factoryFolder.findChildFiles (juce::File::findFiles, false))
+        factoryPreset.deleteFile();
     const auto userFolder = processor.getPresetManager()->userFolder;
     int presetSize = 0;
     const auto* presetData = BinaryData::getNamedResource ("Default_morv", presetSize);
     for (int i = 0; i < presetCount; ++i)
     {
-        const auto name = state.range (0) == 0 ? juce::String ("Preset ")
-                                               : juce::String::fromUTF8 (mixedNames[i % juce::numElementsInArray (mixedNames)]) + " ";
-        userFolder.getChildFile (name + juce::String (i).paddedLeft ('0', 4) + ".morv").replaceWithData (presetData, (size_t) presetSize);
+        // Numbered first, so that the scripts take turns in the menu's order.
+        const auto word = state.range (0) == 0 ? juce::String ("Preset")
+                                               : juce::String::fromUTF8 (mixedNames[i % juce::numElementsInArray (mixedNames)]);
+        userFolder.getChildFile (juce::String (i).paddedLeft ('0', 4) + " " + word + ".morv").replaceWithData (presetData, (size_t) presetSize);
     }
 
     MorvVeltraneAudioProcessorEditor editor (processor);
@@ -249,10 +254,12 @@ void BM_PresetMenuOpen (benchmark::State& state)
     {
         const auto start = Clock::now();
         menu.showPresetMenu();
+        if (auto* box = menu.getBox())
         {
+            // The box fades in from nothing; paint it as it stands once faded in.
+            juce::Desktop::getInstance().getAnimator().cancelAnimation (box, true);
             juce::Graphics g (window);
-            if (auto* box = menu.getBox())
-                g.reduceClipRegion (box->getBounds());
+            g.reduceClipRegion (box->getBounds());
             editor.paintEntireComponent (g, true);
         }
         const auto ms = millisecondsBetween (start, Clock::now());

@@ -266,9 +266,18 @@ SystemFontFallback::SystemFontFallback() : state (std::make_unique<State>())
 
     if (FT_Init_FreeType (&state->library) != 0)
         state->library = nullptr;
+
+    // fontconfig reads its configuration on first use, some milliseconds of work: done here on a
+    // thread of its own, it is ready before a window first draws a character that needs it.
+    // (fontconfig may be used from any thread; a lookup that comes first waits for it.)
+    configLoader = std::thread ([] { FcInit(); });
 }
 
-SystemFontFallback::~SystemFontFallback() = default;
+SystemFontFallback::~SystemFontFallback()
+{
+    if (configLoader.joinable())
+        configLoader.join();
+}
 
 int SystemFontFallback::addEmbeddedFont (const void* data, size_t size, bool bold)
 {

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 // Glyphs for the characters an embedded font lacks, from the fonts installed on the system.
@@ -14,7 +15,8 @@
 // lookups and glyph outlines (read with FreeType) are kept for the life of the process; a
 // character that no installed font has is remembered as such.
 //
-// Process-wide; any thread (one lock guards it all).
+// Process-wide; any thread (one lock guards it all). Made with the first window that draws with
+// it, when fontconfig starts loading its configuration on a thread of its own.
 class SystemFontFallback
 {
 public:
@@ -54,6 +56,7 @@ private:
 
     struct State;
     std::unique_ptr<State> state;
+    std::thread configLoader;
 
     JUCE_DECLARE_NON_COPYABLE (SystemFontFallback)
 };
