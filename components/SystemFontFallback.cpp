@@ -162,7 +162,7 @@ struct SystemFontFallback::State
         int found = embedded;
         FcResult result = FcResultNoMatch;
         // Untrimmed: a font that adds nothing to the coverage of the fonts before it may still be
-        // the first one here can draw (the ones before being colour fonts, say).
+        // the first that can be drawn from here (the ones before being colour fonts, say).
         if (auto* fonts = FcFontSort (nullptr, pattern, FcFalse, nullptr, &result))
         {
             for (int i = 0; i < fonts->nfont && found == embedded; ++i)
