@@ -9,6 +9,7 @@
 #include "EditorBench.h"
 
 #include "BinaryData.h"
+#include "support/FreshHome.h"
 #include "editor/EditorLayout.h"
 #include "editor/PluginEditor.h"
 #include "processor/Parameters.h"
@@ -192,36 +193,34 @@ void BM_MeterFrame (benchmark::State& state)
 }
 BENCHMARK (BM_MeterFrame)->Arg (0)->Arg (2)->UseManualTime()->Unit (benchmark::kMicrosecond);
 
-// A temporary HOME for as long as it lives, so that a benchmark's presets neither come from the
+// A fresh HOME for as long as it lives, so that a benchmark's presets neither come from the
 // user's folder nor stay in it. The processor finds its presets folder through HOME when it is made.
 class TemporaryHome
 {
 public:
-    TemporaryHome() : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
-    {
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
+    TemporaryHome() : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {})), folder (veltrane::test::makeFreshHome()) {}
 
     ~TemporaryHome()
     {
         setenv ("HOME", previous.toRawUTF8(), 1);
-        folder.deleteRecursively();
+        if (folder.isNotEmpty())
+            juce::File (folder).deleteRecursively();
     }
 
+    bool isReady() const noexcept { return folder.isNotEmpty(); }
+
 private:
-    juce::String previous;
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veltrane-bench-home", {}) };
+    juce::String previous, folder;
 };
 
 // Opening the preset menu with 3,000 user presets: the click on the display builds the rows and
 // opens the box, and the window paints the area under it as it looks once the box has faded in
-// (the card and its first 18 rows). The
-// folders were scanned once before, as an open window has done. Each open is timed; `first_ms` is
-// the first and `max_ms` the slowest one, where a stall would show. Argument: the names' script (0 Latin; 1 a mix of
-// Japanese, Korean, emoji, Cyrillic and accented Latin, whose characters Montserrat partly
-// lacks: the first open in the process also finds and loads the fallback fonts, and the others
-// find them remembered). Runs once per process, so the first open is the first ever.
+// (the card and its first 18 rows). The folders were scanned once before, as an open window has
+// done. Each open is timed; `first_ms` is the first and `max_ms` the slowest one, where a stall
+// would show. Argument: the names' script (0 Latin; 1 a mix of Japanese, Korean, emoji, Cyrillic
+// and accented Latin, whose characters Montserrat partly lacks: the first open in the process
+// also finds and loads the fallback fonts, and the others find them remembered). Runs once per
+// process, so the first open is the first ever.
 void BM_PresetMenuOpen (benchmark::State& state)
 {
     static const char* const mixedNames[] = { "夜の音色", "소리", "🔥 Lead", "Тёплый", "Crème", "ドラム", "🎸 Riff", "朝の設定" };
@@ -229,6 +228,11 @@ void BM_PresetMenuOpen (benchmark::State& state)
 
     juce::ScopedJuceInitialiser_GUI juceInit;
     TemporaryHome home;
+    if (! home.isReady())
+    {
+        state.SkipWithError ("no temporary HOME");
+        return;
+    }
     MorvVeltraneAudioProcessor processor;
     // User presets only, so that the rows the menu shows first are theirs.
     for (const auto& factoryPreset : processor.getPresetManager()->factoryFolder.findChildFiles (juce::File::findFiles, false))

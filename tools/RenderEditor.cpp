@@ -18,6 +18,7 @@
 #include "editor/PluginEditor.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
+#include "support/FreshHome.h"
 #include "support/TestWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,8 +27,6 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -212,15 +211,12 @@ int main (int argc, char** argv)
 
     // The plug-in installs its factory presets under HOME: give it an empty one, so that the
     // pictures do not depend on (or touch) the user's own presets.
-    const char* tmp = std::getenv ("TMPDIR");
-    std::string home = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/veltrane-render-XXXXXX";
-    if (::mkdtemp (home.data()) == nullptr)
+    const auto home = veltrane::test::makeFreshHome();
+    if (home.isEmpty())
     {
         std::cerr << "cannot create a temporary folder\n";
         return 1;
     }
-    ::setenv ("HOME", home.c_str(), 1);
-    ::unsetenv ("XDG_CONFIG_HOME");
 
     int result = 0;
     {
@@ -228,6 +224,6 @@ int main (int argc, char** argv)
         result = run (output, scale, manual);
         juce::DeletedAtShutdown::deleteAll();
     }
-    juce::File (juce::String (juce::CharPointer_UTF8 (home.c_str()))).deleteRecursively();
+    juce::File (home).deleteRecursively();
     return result;
 }

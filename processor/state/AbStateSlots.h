@@ -207,6 +207,7 @@ private:
     // in the low ones; 0 (a length of 0) when none is open. One atomic, so that a reader on any
     // thread sees a start and a length that belong together.
     std::atomic<juce::uint64> stateSuppressWindow { 0 };
+    static_assert (std::atomic<juce::uint64>::is_always_lock_free, "the listener reads it on the audio thread");
 
     JUCE_DECLARE_NON_COPYABLE (AbStateSlots)
 };

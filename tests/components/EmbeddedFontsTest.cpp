@@ -4,6 +4,9 @@
 #include "components/MorvGlobalLNF.h"
 #include "components/ScopedMorvDefaultLookAndFeel.h"
 #include "components/TransparentCalloutLaf_Global.h"
+#include "support/TestHelpers.h"
+
+using veltrane::test::samePixels;
 
 namespace
 {
@@ -67,16 +70,6 @@ juce::Image renderText (const juce::Font& font)
     g.setFont (font);
     g.drawSingleLineText ("Hamburgefonstiv", 4, 38);
     return image;
-}
-
-bool sameImages (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 } // namespace
 
@@ -216,8 +209,8 @@ TEST (DefaultLookAndFeel, EveryUntypedFontResolvesThroughTheMappingWhileHeld)
         // The glyphs drawn for "Montserrat Light" are the Light face's, even though FreeType calls
         // that face's family plain "Montserrat".
         const auto lightByName = renderText (juce::Font ("Montserrat Light", 30.0f, juce::Font::plain));
-        EXPECT_TRUE (sameImages (lightByName, renderText (juce::Font (getMontserratLightTypeface()).withHeight (30.0f))));
-        EXPECT_FALSE (sameImages (lightByName, renderText (makeMontserratMediumFont (30.0f))));
+        EXPECT_TRUE (samePixels (lightByName, renderText (juce::Font (getMontserratLightTypeface()).withHeight (30.0f))));
+        EXPECT_FALSE (samePixels (lightByName, renderText (makeMontserratMediumFont (30.0f))));
     }
 
     // Released: JUCE's own resolution is back, with nothing of the mapping left in its cache.

@@ -208,14 +208,6 @@ TEST_F (PresetBarTest, RestingThePointerOnThePresetNameShowsItsId)
         tip.getLookAndFeel().drawTooltip (g, text, tip.getWidth(), tip.getHeight());
         return image;
     };
-    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    };
     EXPECT_TRUE (samePixels (shown, drawn ("User/Drums/Kick")));
     EXPECT_FALSE (samePixels (shown, drawn ("User/Drums/Kicks")));
 

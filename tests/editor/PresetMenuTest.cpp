@@ -392,17 +392,6 @@ bool installedFontsHave (const juce::String& text)
     return true;
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
 // Pixels of text drawn in white: at least half opaque and bright.
 int inkedPixels (const juce::Image& image)
 {

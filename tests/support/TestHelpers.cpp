@@ -3,23 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace veltrane::test
 {
-juce::String makeFreshHome()
-{
-    const char* tmp = std::getenv ("TMPDIR");
-    juce::String pattern = juce::String (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/veltrane-home-XXXXXX";
-    juce::HeapBlock<char> buffer (pattern.getNumBytesAsUTF8() + 1, true);
-    pattern.copyToUTF8 (buffer.get(), pattern.getNumBytesAsUTF8() + 1);
-    if (::mkdtemp (buffer.get()) == nullptr)
-        return {};
-    ::setenv ("HOME", buffer.get(), 1);
-    ::unsetenv ("XDG_CONFIG_HOME");
-    return juce::String (juce::CharPointer_UTF8 (buffer.get()));
-}
-
 juce::File currentHome()
 {
     const char* home = std::getenv ("HOME");
@@ -32,6 +18,17 @@ juce::Image renderComponent (juce::Component& component)
     juce::Graphics g (image);
     component.paintEntireComponent (g, false);
     return image;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
 }
 
 void setParameterValue (juce::AudioProcessor& processor, const juce::String& id, float realValue)
